@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs every Debian package Hillscape needs to build, run, test and benchmark.
+set -euo pipefail
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake pkg-config git \
+  libsdl2-dev libimgui-dev libepoxy-dev libglm-dev libstb-dev libbz2-dev bzip2 \
+  libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  clang libclang-rt-14-dev clang-format \
+  xvfb xauth xdotool x11-utils x11-apps imagemagick

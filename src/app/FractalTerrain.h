@@ -1,0 +1,71 @@
+#pragma once
+// The terrain node: source picture, fractal height map, the four render-mode programs, the
+// height and terrain textures, the grid meshes of the seven sizes, and the panel state.
+#include "PanelControls.h"
+#include "SceneNode.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+class Octree;
+
+class FractalTerrain : public SceneNode {
+  public:
+    // init: stores the terrain in gFractalTerrain.
+    FractalTerrain();
+
+    // Selects the first source picture without building.
+    void awakeFromNib();
+    // Actions; sender is the control (or object) that sent them.
+    void chooseSourceImage(const void* sender);
+    void rebuild(const void* sender);
+    void filter(const void* sender);
+    void stopCamera(const void* sender);
+    void resetCamera(const void* sender);
+    void fractalSubdivision();
+    void render() override;
+
+    // Panel controls.
+    PopUpButton sourcePopup;
+    Slider subdivisionSlider;
+    Slider waterSlider;
+    Slider scaleSlider;
+    TextField infoField;
+    TextField frameTimingField;
+    TextField generationTimingField;
+    TextField waterField;
+    TextField scaleField;
+
+    // Terrain state.
+    std::vector<float> sourceImage;
+    uint16_t sourceImageSize = 0;
+    uint16_t heightMapSize = 0;
+    std::string sourceImagePath;
+    float h = 1.0f;
+    float f = 0.5f;
+    float waterHeight = 0.0f;
+    float heightScale = 30.0f;
+    uint8_t subdivisionSteps = 0;
+    uint8_t renderMode = 0; // 0 wireframe, 1 shading, 2 height coding, 3 terrain texturing
+    bool overlayHeightmap = false;
+    bool addWireframe = false;
+    bool filterBilinearily = false;
+    // Own storage, never shared with sourceImage.
+    std::vector<float> heightMap;
+    // Entry k: the name of the grid with 2^(k+4) cells per side until first drawn, then the mesh.
+    std::array<std::variant<std::string, std::shared_ptr<Octree>>, 7> terrainMeshes;
+    GLuint heightTexture = 0;
+    std::array<GLuint, 5> terrainTextures{};
+    std::array<GLuint, 4> program_object{};
+
+  protected:
+    const char* className() const override { return "FractalTerrain"; }
+};
+
+extern FractalTerrain* gFractalTerrain;

@@ -1,0 +1,33 @@
+#pragma once
+// The seam between Prismo and the host it runs in. Engine and application code reach every
+// platform service through this interface; the SDL host and the test host implement it.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // Modal alert with a single button; returns when the user dismissed it.
+    virtual void runAlert(const std::string& title, const std::string& message, const std::string& button) = 0;
+    // Modal alert for an error the program cannot go on from.
+    virtual void runCriticalAlert(const std::string& title, const std::string& message,
+                                  const std::string& button) = 0;
+    // One line of the diagnostic log.
+    virtual void log(const std::string& line) = 0;
+    // Modal file chooser opened in directory, offering files with one of the extensions in types
+    // (lower case, without the dot). The chosen path, or nothing when the user cancelled.
+    virtual std::optional<std::string> runOpenPanel(const std::string& directory,
+                                                    const std::vector<std::string>& types) = 0;
+    // Folder holding the application's resources.
+    virtual std::filesystem::path resourceDirectory() const = 0;
+};
+
+// The host installs its platform before anything else runs.
+void SetPlatform(Platform* platform);
+Platform& CurrentPlatform();
+
+// printf-style line to the diagnostic log.
+void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,44 @@
+#pragma once
+// The engine's root: checks the GL version, sets the fixed render state, owns camera, lights,
+// objects and simulation, and runs the per-frame update and render cycle.
+#include "Camera.h"
+#include "Simulation.h"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class Light;
+
+class Scene {
+  public:
+    // Creates the scene on the first call; needs a current GL context.
+    static Scene* sharedScene();
+
+    void reshape(const std::array<int, 2>& size);
+    void update();
+    void render();
+    void processKeys();
+
+    Camera& camera() { return *camera_; }
+    std::unordered_set<std::shared_ptr<Light>>& lights() { return lights_; }
+    void setLights(std::unordered_set<std::shared_ptr<Light>> lights) { lights_ = std::move(lights); }
+    std::vector<std::shared_ptr<SceneNode>>& objects() { return objects_; }
+    void setObjects(std::vector<std::shared_ptr<SceneNode>> objects) { objects_ = std::move(objects); }
+    const std::shared_ptr<Simulation>& simulator() const { return simulator_; }
+    void setSimulator(std::shared_ptr<Simulation> simulator) { simulator_ = std::move(simulator); }
+
+  private:
+    Scene();
+
+    std::unique_ptr<Camera> camera_;
+    std::unordered_set<std::shared_ptr<Light>> lights_;
+    std::vector<std::shared_ptr<SceneNode>> objects_;
+    std::shared_ptr<Simulation> simulator_;
+};
+
+// The major version from the first character of a GL version string (0 when not a digit).
+int GLMajorVersion(const char* version);
+// 2 for a vendor string beginning with "NVIDIA", 1 for any other.
+int32_t GPUVendorFromString(const char* vendor);

@@ -1,0 +1,64 @@
+#include "TestPlatform.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+TestPlatform::TestPlatform() { useBuildResources(); }
+
+void TestPlatform::runAlert(const std::string& title, const std::string& message, const std::string& button) {
+    alerts.push_back({title, message, button, false});
+}
+
+void TestPlatform::runCriticalAlert(const std::string& title, const std::string& message,
+                                    const std::string& button) {
+    alerts.push_back({title, message, button, true});
+}
+
+void TestPlatform::log(const std::string& line) { logLines.push_back(line); }
+
+std::optional<std::string> TestPlatform::runOpenPanel(const std::string& directory,
+                                                      const std::vector<std::string>& types) {
+    openPanelRequests.push_back({directory, types});
+    if (openPanelAnswers.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = openPanelAnswers.front();
+    openPanelAnswers.pop_front();
+    return answer;
+}
+
+void TestPlatform::clear() {
+    alerts.clear();
+    logLines.clear();
+    openPanelRequests.clear();
+    openPanelAnswers.clear();
+}
+
+std::filesystem::path TestPlatform::useTemporaryResources() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "prismo-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    resources = pattern;
+    return resources;
+}
+
+void TestPlatform::useBuildResources() { resources = HILLSCAPE_BUILD_RESOURCES; }
+
+void TestPlatform::copyBuildResource(const std::string& fileName) {
+    std::filesystem::copy_file(std::filesystem::path(HILLSCAPE_BUILD_RESOURCES) / fileName, resources / fileName,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+TestPlatform& testPlatform() {
+    static TestPlatform platform;
+    return platform;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

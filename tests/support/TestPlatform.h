@@ -1,0 +1,57 @@
+#pragma once
+// The test host: records alerts and log lines, answers the open panel from a script and keeps
+// resources in a folder of its own.
+#include "Platform.h"
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RecordedAlert {
+    std::string title;
+    std::string message;
+    std::string button;
+    bool critical = false;
+};
+
+struct OpenPanelRequest {
+    std::string directory;
+    std::vector<std::string> types;
+};
+
+class TestPlatform : public Platform {
+  public:
+    TestPlatform();
+
+    void runAlert(const std::string& title, const std::string& message, const std::string& button) override;
+    void runCriticalAlert(const std::string& title, const std::string& message,
+                          const std::string& button) override;
+    void log(const std::string& line) override;
+    std::optional<std::string> runOpenPanel(const std::string& directory,
+                                            const std::vector<std::string>& types) override;
+    std::filesystem::path resourceDirectory() const override { return resources; }
+
+    // Forgets alerts, log lines, panel requests and scripted answers.
+    void clear();
+    // A fresh, empty temporary folder becomes the resource folder; returns it.
+    std::filesystem::path useTemporaryResources();
+    // The build tree's resources (shaders, meshes, pictures made by the tools).
+    void useBuildResources();
+    // Copies one file of the build tree's resources into the current resource folder.
+    void copyBuildResource(const std::string& fileName);
+
+    std::filesystem::path resources;
+    std::vector<RecordedAlert> alerts;
+    std::vector<std::string> logLines;
+    std::vector<OpenPanelRequest> openPanelRequests;
+    // Answers of the open panel, first one first; an empty deque answers "cancelled".
+    std::deque<std::optional<std::string>> openPanelAnswers;
+};
+
+// The platform that the test mains install.
+TestPlatform& testPlatform();
+
+// Writes bytes to a file, creating its folder.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
