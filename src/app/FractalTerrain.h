@@ -68,4 +68,5 @@ class FractalTerrain : public SceneNode {
     const char* className() const override { return "FractalTerrain"; }
 };
 
+// Set by the constructor; main keeps the terrain alive in a shared_ptr.
 extern FractalTerrain* gFractalTerrain;

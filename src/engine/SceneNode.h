@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class SceneNode {
+class SceneNode : public std::enable_shared_from_this<SceneNode> {
   public:
     SceneNode();
     virtual ~SceneNode() = default;

@@ -1,0 +1,60 @@
+#include "TerrainSimulation.h"
+
+#include "FractalTerrain.h"
+#include "Globals.h"
+#include "Light.h"
+#include "Platform.h"
+#include "Scene.h"
+#include "SimulationRegistry.h"
+
+namespace {
+const vector3f kStartPosition(300.0f, 250.0f, 0.0f);
+const vector3f kStartRotation(-45.0f, 90.0f, 0.0f);
+constexpr int32_t kCameraAxisConfiguration = 36; // X, then Y, then Z
+} // namespace
+
+TerrainSimulation::TerrainSimulation() {
+    // Created while the modelview is the identity, so the GL light sits at the eye.
+    auto light = std::make_shared<Light>();
+    light->setPosition(vector3f(0.0f, 70.0f, 0.0f));
+    scene->lights().insert(light);
+    scene->objects().push_back(gFractalTerrain->shared_from_this());
+    scene->camera().setAxisConfiguration(kCameraAxisConfiguration);
+    resetCamera();
+    globalSettings.disableVBLSync = 1;
+    gFractalTerrain->rebuild(this);
+    speed_ = 0.0f;
+    if (globalInfo.gpuVendor == 1) {
+        CurrentPlatform().runAlert("Warning",
+                                   "NOTE:\tATI videocards have a problem with Hillscape as of Mac OS X 10.5.6. "
+                                   "Maybe future system updates resolve driver problems and thus fix Hillscape",
+                                   "I'll use it at my own risk");
+    }
+}
+
+void TerrainSimulation::update() { scene->camera().setPositionByMovingForward(speed_); }
+
+void TerrainSimulation::scrollWheel(const MouseEvent& event) {
+    speed_ = static_cast<float>(static_cast<double>(event.deltaY) / 100.0 + static_cast<double>(speed_));
+}
+
+void TerrainSimulation::mouseDragged(const MouseEvent& event) {
+    Camera& camera = scene->camera();
+    vector3f rotation = camera.rotation();
+    rotation.y = static_cast<float>(static_cast<double>(event.deltaX) / -10.0 + static_cast<double>(rotation.y));
+    rotation.x = static_cast<float>(static_cast<double>(event.deltaY) / -10.0 + static_cast<double>(rotation.x));
+    camera.setRotation(rotation);
+}
+
+void TerrainSimulation::stopCamera() { speed_ = 0.0f; }
+
+void TerrainSimulation::resetCamera() {
+    Camera& camera = scene->camera();
+    camera.setPosition(kStartPosition);
+    camera.setRotation(kStartRotation);
+    speed_ = 0.0f;
+}
+
+void RegisterTerrainSimulation() {
+    RegisterSimulationClass("TerrainSimulation", [] { return std::make_shared<TerrainSimulation>(); });
+}
