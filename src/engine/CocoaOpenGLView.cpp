@@ -16,7 +16,9 @@ void CocoaOpenGLView::awakeFromNib() {
     surface_.zoom();
 }
 
-void CocoaOpenGLView::animationTimer() { surface_.setNeedsDisplay(); }
+void CocoaOpenGLView::animationTimer() {
+    surface_.setNeedsDisplay();
+}
 
 void CocoaOpenGLView::prepareOpenGL() {
     scene_ = Scene::sharedScene();
@@ -43,14 +45,17 @@ void CocoaOpenGLView::drawRect() {
     surface_.flushBuffer();
 }
 
-void CocoaOpenGLView::keyDown(uint16_t character) { pressedKeys.push_back(std::to_string(character)); }
+void CocoaOpenGLView::keyDown(uint16_t character) {
+    pressedKeys.push_back(std::to_string(character));
+}
 
-void CocoaOpenGLView::keyUp(uint16_t character) { RemovePressedKey(std::to_string(character)); }
+void CocoaOpenGLView::keyUp(uint16_t character) {
+    RemovePressedKey(std::to_string(character));
+}
 
 namespace {
 // Forwards an event to the simulation only when it handles that kind of event.
-template <typename Handler, typename Call>
-void Forward(Scene* scene, Call call) {
+template <typename Handler, typename Call> void Forward(Scene* scene, Call call) {
     if (scene == nullptr) {
         return;
     }

@@ -42,6 +42,12 @@ int GLMajorVersion(const char* version) {
     return version[0] - '0';
 }
 
+void CheckGLVersion(const char* version) {
+    if (GLMajorVersion(version) <= 1) {
+        FatalError("Error: OpenGL 2.0 required");
+    }
+}
+
 int32_t GPUVendorFromString(const char* vendor) {
     return vendor != nullptr && std::strncmp(vendor, "NVIDIA", 6) == 0 ? 2 : 1;
 }
@@ -54,15 +60,14 @@ Scene* Scene::sharedScene() {
 }
 
 Scene::Scene() {
-    if (GLMajorVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION))) <= 1) {
-        FatalError("Error: OpenGL 2.0 required");
-    }
+    CheckGLVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     globalInfo.gpuVendor = GPUVendorFromString(reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
 
     glShadeModel(GL_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
-    for (GLenum capability : {GL_DEPTH_TEST, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_RESCALE_NORMAL, GL_MULTISAMPLE}) {
+    for (GLenum capability :
+         {GL_DEPTH_TEST, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_RESCALE_NORMAL, GL_MULTISAMPLE}) {
         glEnable(capability);
     }
     glDepthFunc(GL_LESS);

@@ -40,5 +40,7 @@ class Scene {
 
 // The major version from the first character of a GL version string (0 when not a digit).
 int GLMajorVersion(const char* version);
+// Ends the program unless the version string names OpenGL 2 or later.
+void CheckGLVersion(const char* version);
 // 2 for a vendor string beginning with "NVIDIA", 1 for any other.
 int32_t GPUVendorFromString(const char* vendor);

@@ -12,7 +12,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // Axis code of the rotation slot (0, 1, 2) of an axis configuration: 0 X, 1 Y, 2 Z, 3 none.
-int AxisCode(int32_t configuration, int slot) { return (configuration >> (2 * slot)) & 3; }
+int AxisCode(int32_t configuration, int slot) {
+    return (configuration >> (2 * slot)) & 3;
+}
 
 void Rotate(int code, const vector3f& rotation, float sign) {
     static const float axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -27,7 +29,9 @@ float UnsignedAngle(const vector3f& a, const vector3f& b) {
 }
 } // namespace
 
-SceneNode::SceneNode() { children_.reserve(5); }
+SceneNode::SceneNode() {
+    children_.reserve(5);
+}
 
 void SceneNode::transform(int32_t configuration, bool reverse) const {
     if (!reverse) {
@@ -100,7 +104,9 @@ void SceneNode::setRotationFromLookAt(const vector3f& point) {
     rotation_ = {d.y > 0.0f ? pitch : -pitch, d.x > 0.0f ? -yaw : yaw, 0.0f};
 }
 
-void SceneNode::setPositionByMovingForward(float distance) { position_ += getLookAt() * distance; }
+void SceneNode::setPositionByMovingForward(float distance) {
+    position_ += getLookAt() * distance;
+}
 
 std::string SceneNode::description() const {
     std::string childList = "(";
@@ -108,7 +114,7 @@ std::string SceneNode::description() const {
         childList += (i == 0 ? "" : ", ") + children_[i]->description();
     }
     childList += ")";
-    return FormatString("<%s 0x%08" PRIxPTR ">\n position: %f %f %f\n rotation: %f %f %f \n children:%s", className(),
-                        reinterpret_cast<uintptr_t>(this), position_.x, position_.y, position_.z, rotation_.x,
-                        rotation_.y, rotation_.z, childList.c_str());
+    return FormatString("<%s 0x%08" PRIxPTR ">\n position: %f %f %f\n rotation: %f %f %f \n children:%s",
+                        className(), reinterpret_cast<uintptr_t>(this), position_.x, position_.y, position_.z,
+                        rotation_.x, rotation_.y, rotation_.z, childList.c_str());
 }

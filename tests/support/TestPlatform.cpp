@@ -4,7 +4,9 @@
 #include <fstream>
 #include <unistd.h>
 
-TestPlatform::TestPlatform() { useBuildResources(); }
+TestPlatform::TestPlatform() {
+    useBuildResources();
+}
 
 void TestPlatform::runAlert(const std::string& title, const std::string& message, const std::string& button) {
     alerts.push_back({title, message, button, false});
@@ -15,7 +17,9 @@ void TestPlatform::runCriticalAlert(const std::string& title, const std::string&
     alerts.push_back({title, message, button, true});
 }
 
-void TestPlatform::log(const std::string& line) { logLines.push_back(line); }
+void TestPlatform::log(const std::string& line) {
+    logLines.push_back(line);
+}
 
 std::optional<std::string> TestPlatform::runOpenPanel(const std::string& directory,
                                                       const std::vector<std::string>& types) {
@@ -45,11 +49,13 @@ std::filesystem::path TestPlatform::useTemporaryResources() {
     return resources;
 }
 
-void TestPlatform::useBuildResources() { resources = HILLSCAPE_BUILD_RESOURCES; }
+void TestPlatform::useBuildResources() {
+    resources = HILLSCAPE_BUILD_RESOURCES;
+}
 
 void TestPlatform::copyBuildResource(const std::string& fileName) {
-    std::filesystem::copy_file(std::filesystem::path(HILLSCAPE_BUILD_RESOURCES) / fileName, resources / fileName,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(HILLSCAPE_BUILD_RESOURCES) / fileName,
+                               resources / fileName, std::filesystem::copy_options::overwrite_existing);
 }
 
 TestPlatform& testPlatform() {
