@@ -3,6 +3,7 @@
 // height and terrain textures, the grid meshes of the seven sizes, and the panel state.
 #include "PanelControls.h"
 #include "SceneNode.h"
+#include "SourcePicture.h"
 
 #include <epoxy/gl.h>
 
@@ -64,8 +65,25 @@ class FractalTerrain : public SceneNode {
     std::array<GLuint, 5> terrainTextures{};
     std::array<GLuint, 4> program_object{};
 
+    // The info field's four lines for a build, and the frame-time text.
+    static std::string infoText(uint16_t sourceSize, uint16_t mapSize);
+    static std::string frameTimingText(uint64_t nanoseconds);
+
   protected:
     const char* className() const override { return "FractalTerrain"; }
+
+  private:
+    // Runs the choice loop until a picture passes every test.
+    SourcePicture chooseAcceptablePicture();
+    // Sets sourceImagePath from the popup; true for a built-in picture.
+    bool selectSourceImagePath();
+    void installSourcePicture(SourcePicture picture);
+    void fitSubdivisionSlider();
+    void createGLResources();
+    // Makes the mode's program current with the water and scale of the sliders.
+    void useProgram(uint8_t mode) const;
+    // The grid of the current height-map size, loaded on first use.
+    Octree& meshForCurrentSize();
 };
 
 // Set by the constructor; main keeps the terrain alive in a shared_ptr.

@@ -9,12 +9,19 @@ TestPlatform::TestPlatform() {
 }
 
 void TestPlatform::runAlert(const std::string& title, const std::string& message, const std::string& button) {
-    alerts.push_back({title, message, button, false});
+    record({title, message, button, false});
 }
 
 void TestPlatform::runCriticalAlert(const std::string& title, const std::string& message,
                                     const std::string& button) {
-    alerts.push_back({title, message, button, true});
+    record({title, message, button, true});
+}
+
+void TestPlatform::record(const RecordedAlert& alert) {
+    alerts.push_back(alert);
+    if (alertHook) {
+        alertHook(alert);
+    }
 }
 
 void TestPlatform::log(const std::string& line) {
@@ -37,6 +44,7 @@ void TestPlatform::clear() {
     logLines.clear();
     openPanelRequests.clear();
     openPanelAnswers.clear();
+    alertHook = nullptr;
 }
 
 std::filesystem::path TestPlatform::useTemporaryResources() {

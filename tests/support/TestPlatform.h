@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ class TestPlatform : public Platform {
     std::vector<OpenPanelRequest> openPanelRequests;
     // Answers of the open panel, first one first; an empty deque answers "cancelled".
     std::deque<std::optional<std::string>> openPanelAnswers;
+    // Called for every alert while it is shown, to look at the state the user sees.
+    std::function<void(const RecordedAlert&)> alertHook;
+
+  private:
+    void record(const RecordedAlert& alert);
 };
 
 // The platform that the test mains install.

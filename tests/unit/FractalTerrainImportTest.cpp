@@ -1,0 +1,168 @@
+#include "FractalTerrain.h"
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+constexpr int kOpenFileEntry = 4;
+
+class FractalTerrainImportTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        testPlatform().clear();
+        testPlatform().useBuildResources();
+        pictures = std::filesystem::temp_directory_path() / ("terrain-import-" + std::to_string(getpid()));
+        std::filesystem::create_directories(pictures);
+    }
+    void TearDown() override {
+        testPlatform().clear();
+        std::filesystem::remove_all(pictures);
+    }
+
+    // A grey PNG of the given size; returns its path.
+    std::string greyPicture(const std::string& name, int width, int height, unsigned char level = 128) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height, level);
+        std::string path = (pictures / name).string();
+        EXPECT_NE(stbi_write_png(path.c_str(), width, height, 1, pixels.data(), width), 0);
+        return path;
+    }
+
+    // Picks the file entry and answers the chooser with these paths, then cancels.
+    void chooseFiles(FractalTerrain& terrain, const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            testPlatform().openPanelAnswers.push_back(path);
+        }
+        terrain.sourcePopup.selectItemAtIndex(kOpenFileEntry);
+        terrain.chooseSourceImage(&terrain); // the terrain as sender: no build, so no GL is needed
+    }
+
+    std::filesystem::path pictures;
+};
+
+TEST_F(FractalTerrainImportTest, AwakeChoosesFirstBuiltInPictureWithoutBuilding) {
+    FractalTerrain terrain;
+    EXPECT_EQ(gFractalTerrain, &terrain);
+    terrain.awakeFromNib();
+    ASSERT_EQ(terrain.sourcePopup.titles.size(), 5u);
+    EXPECT_EQ(std::filesystem::path(terrain.sourceImagePath).filename(),
+              terrain.sourcePopup.titles[0] + ".png");
+    EXPECT_GE(terrain.sourceImageSize, 16);
+    EXPECT_EQ(terrain.sourceImage.size(), size_t{terrain.sourceImageSize} * terrain.sourceImageSize);
+    EXPECT_TRUE(terrain.heightMap.empty());
+    EXPECT_EQ(terrain.heightMapSize, 0);
+    EXPECT_TRUE(testPlatform().alerts.empty());
+}
+
+TEST_F(FractalTerrainImportTest, EveryBuiltInPictureIsAccepted) {
+    FractalTerrain terrain;
+    for (int entry = 0; entry < kOpenFileEntry; ++entry) {
+        terrain.sourcePopup.selectItemAtIndex(entry);
+        terrain.chooseSourceImage(&terrain);
+        EXPECT_EQ(std::filesystem::path(terrain.sourceImagePath).filename(),
+                  terrain.sourcePopup.titles[entry] + ".png");
+        EXPECT_EQ(terrain.sourceImage.size(), size_t{terrain.sourceImageSize} * terrain.sourceImageSize);
+    }
+    EXPECT_TRUE(testPlatform().alerts.empty());
+}
+
+TEST_F(FractalTerrainImportTest, RejectedPictureAlertsKeepsSourceAndAsksAgain) {
+    WriteFile(pictures / "notes.png", "this is text, not a picture");
+    const std::pair<std::string, std::string> cases[] = {
+        {greyPicture("wide.png", 64, 32), "The image selected isn't square. Please try again."},
+        {greyPicture("huge.png", 2048, 2048),
+         "The image selected is too big (max. 1024x1024). Please try again."},
+        {greyPicture("odd.png", 12, 12),
+         "The image selected doesn't have power-of-two dimensions (at 72 DPI!!). Please try again."},
+        {(pictures / "notes.png").string(),
+         "The file selected doesn't seem to be a valid image file. Please try again."},
+    };
+    for (const auto& [path, message] : cases) {
+        FractalTerrain terrain;
+        chooseFiles(terrain, {greyPicture("previous.png", 32, 32, 200)});
+        ASSERT_EQ(terrain.sourceImageSize, 32);
+        const std::vector<float> previous = terrain.sourceImage;
+        testPlatform().clear();
+        testPlatform().alertHook = [&](const RecordedAlert&) {
+            EXPECT_EQ(terrain.sourceImageSize, 32);
+            EXPECT_EQ(terrain.sourceImage, previous);
+        };
+        chooseFiles(terrain, {path}); // rejected, then the chooser is cancelled
+        ASSERT_EQ(testPlatform().alerts.size(), 1u) << path;
+        const RecordedAlert& alert = testPlatform().alerts[0];
+        EXPECT_EQ(alert.title, "Fractal Terrain");
+        EXPECT_EQ(alert.message, message);
+        EXPECT_EQ(alert.button, "OK");
+        EXPECT_FALSE(alert.critical);
+        EXPECT_EQ(testPlatform().openPanelRequests.size(), 2u);  // asked again after the alert
+        EXPECT_EQ(terrain.sourcePopup.indexOfSelectedItem(), 0); // cancelled: the first built-in picture
+        EXPECT_EQ(std::filesystem::path(terrain.sourceImagePath).filename(),
+                  terrain.sourcePopup.titles[0] + ".png");
+    }
+}
+
+TEST_F(FractalTerrainImportTest, ChooserOpensInHomeOfferingImageTypes) {
+    FractalTerrain terrain;
+    std::string chosen = greyPicture("chosen.png", 64, 64);
+    const char* home = std::getenv("HOME");
+    std::string savedHome = home != nullptr ? home : "";
+    setenv("HOME", pictures.c_str(), 1);
+    chooseFiles(terrain, {chosen});
+    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_EQ(testPlatform().openPanelRequests.size(), 1u);
+    const OpenPanelRequest& request = testPlatform().openPanelRequests[0];
+    EXPECT_EQ(request.directory, pictures.string());
+    for (const char* type : {"png", "jpg", "bmp", "tga", "gif", "pgm"}) {
+        EXPECT_NE(std::find(request.types.begin(), request.types.end(), type), request.types.end()) << type;
+    }
+    EXPECT_EQ(terrain.sourceImagePath, chosen);
+    EXPECT_EQ(terrain.sourceImageSize, 64);
+    EXPECT_EQ(terrain.sourcePopup.indexOfSelectedItem(), kOpenFileEntry);
+}
+
+struct SliderCase {
+    int size;
+    double minimum, maximum;
+    int ticks;
+};
+
+TEST_F(FractalTerrainImportTest, SliderFitsPictureSize) {
+    const SliderCase cases[] = {{1, 4, 10, 7}, {8, 1, 7, 7}, {16, 0, 6, 7}, {1024, 0, 0, 1}};
+    for (const SliderCase& c : cases) {
+        FractalTerrain terrain;
+        terrain.subdivisionSteps = 5;
+        terrain.subdivisionSlider.setIntValue(5);
+        chooseFiles(terrain, {greyPicture("slider.png", c.size, c.size)});
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(terrain.subdivisionSlider.minValue, c.minimum);
+        EXPECT_EQ(terrain.subdivisionSlider.maxValue, c.maximum);
+        EXPECT_EQ(terrain.subdivisionSlider.numberOfTickMarks, c.ticks);
+        EXPECT_EQ(terrain.subdivisionSlider.value, c.minimum);
+        EXPECT_EQ(terrain.subdivisionSteps, c.minimum);
+    }
+}
+
+TEST_F(FractalTerrainImportTest, BrokenBuiltInPictureIsFatal) {
+    std::filesystem::path resources = testPlatform().useTemporaryResources();
+    EXPECT_EXIT(
+        {
+            FractalTerrain terrain;
+            terrain.awakeFromNib();
+        },
+        testing::ExitedWithCode(1), "^Error: there is no built-in picture named: Mountains\n$");
+    WriteFile(resources / "Mountains.png", "not a picture");
+    EXPECT_EXIT(
+        {
+            FractalTerrain terrain;
+            terrain.awakeFromNib();
+        },
+        testing::ExitedWithCode(1),
+        "Error: the built-in picture .*Mountains.png can't be used: The file selected");
+    testPlatform().useBuildResources();
+    std::filesystem::remove_all(resources);
+}
+} // namespace
