@@ -1,0 +1,283 @@
+#include "FractalTerrain.h"
+#include "Globals.h"
+#include "HeadlessContext.h"
+#include "Light.h"
+#include "Octree.h"
+#include "OctreeFile.h"
+#include "Scene.h"
+#include "TerrainSimulation.h"
+#include "TestPlatform.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+// One terrain and one simulation for the whole binary: the simulation creates the run's light,
+// and light numbers are never reused.
+struct TerrainWorld {
+    std::shared_ptr<FractalTerrain> terrain;
+    std::shared_ptr<TerrainSimulation> simulation;
+    std::vector<RecordedAlert> startupAlerts;
+};
+
+TerrainWorld& World() {
+    static TerrainWorld world = [] {
+        TerrainWorld made;
+        testPlatform().clear();
+        testPlatform().useBuildResources();
+        made.terrain = std::make_shared<FractalTerrain>();
+        made.terrain->awakeFromNib();
+        Scene::sharedScene();
+        made.simulation = std::make_shared<TerrainSimulation>();
+        scene->setSimulator(made.simulation);
+        scene->reshape({kHeadlessWidth, kHeadlessHeight});
+        made.startupAlerts = testPlatform().alerts;
+        return made;
+    }();
+    return world;
+}
+
+class FractalTerrainGL : public testing::Test {
+  protected:
+    void SetUp() override {
+        terrain = World().terrain.get();
+        simulation = World().simulation.get();
+        pictures = std::filesystem::temp_directory_path() / ("terrain-gl-" + std::to_string(getpid()));
+        std::filesystem::create_directories(pictures);
+        testPlatform().clear();
+        scene->setSimulator(World().simulation);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(pictures);
+        terrain->renderMode = 0;
+        terrain->addWireframe = false;
+        terrain->filterBilinearily = false;
+    }
+
+    // Builds from a grey picture of this side with these steps, through the panel's actions.
+    void buildFrom(int side, uint8_t steps) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(side) * side);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<unsigned char>(i * 7);
+        }
+        std::string path = (pictures / "source.png").string();
+        ASSERT_NE(stbi_write_png(path.c_str(), side, side, 1, pixels.data(), side), 0);
+        testPlatform().openPanelAnswers.push_back(path);
+        terrain->sourcePopup.selectItemAtIndex(4);
+        terrain->chooseSourceImage(&terrain->sourcePopup);
+        if (steps != terrain->subdivisionSteps) {
+            terrain->subdivisionSlider.setIntValue(steps);
+            terrain->subdivisionSteps = steps;
+            terrain->rebuild(&terrain->subdivisionSlider);
+        }
+    }
+
+    // Draws one terrain frame from the start pose; returns the triangles the GL processed.
+    GLuint drawFrame() {
+        simulation->resetCamera();
+        glLoadIdentity();
+        scene->camera().applyCameraTransformation();
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        terrain->render();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint primitives = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+        glDeleteQueries(1, &query);
+        return primitives;
+    }
+
+    FractalTerrain* terrain = nullptr;
+    TerrainSimulation* simulation = nullptr;
+    std::filesystem::path pictures;
+};
+
+float UniformValue(GLuint program, const char* name) {
+    GLfloat value = -1.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, name), &value);
+    return value;
+}
+
+TEST_F(FractalTerrainGL, StartUpAssemblesSceneAtStartPose) {
+    const TerrainWorld& world = World();
+    Camera& camera = scene->camera();
+    EXPECT_EQ(camera.axisConfiguration(), 36);
+    EXPECT_EQ(globalSettings.disableVBLSync, 1);
+    EXPECT_EQ(scene->lights().size(), 1u);
+    EXPECT_EQ(std::count(scene->objects().begin(), scene->objects().end(), world.terrain), 1);
+    EXPECT_NE(terrain->program_object[0], 0u);
+    ASSERT_EQ(world.startupAlerts.size(), 1u); // Mesa is not NVIDIA
+    EXPECT_EQ(world.startupAlerts[0].title, "Warning");
+    EXPECT_EQ(
+        world.startupAlerts[0].message,
+        "NOTE:\tATI videocards have a problem with Hillscape as of Mac OS X 10.5.6. Maybe future system "
+        "updates resolve driver problems and thus fix Hillscape");
+    EXPECT_EQ(world.startupAlerts[0].button, "I'll use it at my own risk");
+    EXPECT_FALSE(world.startupAlerts[0].critical);
+    simulation->resetCamera();
+    EXPECT_EQ(camera.position(), vector3f(300, 250, 0));
+    EXPECT_EQ(camera.rotation(), vector3f(-45, 90, 0));
+    EXPECT_EQ(simulation->speed(), 0.0f);
+}
+
+TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {
+    struct Case {
+        int side;
+        uint8_t steps;
+        std::string info;
+    };
+    const Case cases[] = {{16, 0, "16x16 pixel\n16x16 pixel\n289\n512"},
+                          {256, 2, "256x256 pixel\n1024x1024 pixel\n1050625\n2097152"},
+                          {64, 2, "64x64 pixel\n256x256 pixel\n66049\n131072"}};
+    for (const Case& c : cases) {
+        buildFrom(c.side, c.steps);
+        SCOPED_TRACE(c.side);
+        EXPECT_EQ(terrain->infoField.stringValue, c.info);
+        const int n = c.side << c.steps;
+        for (GLuint program : terrain->program_object) {
+            EXPECT_EQ(UniformValue(program, "heightTextureSize"), static_cast<float>(n));
+        }
+        glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+        GLint width = 0, format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(width, n);
+        EXPECT_EQ(format, GL_LUMINANCE32F_ARB);
+        std::vector<float> texels(static_cast<size_t>(n) * n);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+        EXPECT_EQ(texels, terrain->heightMap);
+        EXPECT_TRUE(terrain->generationTimingField.stringValue.ends_with(" ms"));
+    }
+}
+
+int CountNames(GLboolean (*isName)(GLuint)) {
+    int count = 0;
+    for (GLuint name = 1; name < 4096; ++name) {
+        count += isName(name) ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(FractalTerrainGL, SecondRebuildCreatesNoProgramOrTexture) {
+    buildFrom(32, 1);
+    auto programs = terrain->program_object;
+    auto textures = terrain->terrainTextures;
+    GLuint heightTexture = terrain->heightTexture;
+    int programCount = CountNames([](GLuint n) { return glIsProgram(n); });
+    int textureCount = CountNames([](GLuint n) { return glIsTexture(n); });
+    terrain->rebuild(&terrain->subdivisionSlider);
+    EXPECT_EQ(terrain->program_object, programs);
+    EXPECT_EQ(terrain->terrainTextures, textures);
+    EXPECT_EQ(terrain->heightTexture, heightTexture);
+    EXPECT_EQ(CountNames([](GLuint n) { return glIsProgram(n); }), programCount);
+    EXPECT_EQ(CountNames([](GLuint n) { return glIsTexture(n); }), textureCount);
+}
+
+TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
+    auto expectFilters = [&](GLint expected) {
+        glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+        GLint minFilter = 0, magFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        EXPECT_EQ(minFilter, expected);
+        EXPECT_EQ(magFilter, expected);
+    };
+    terrain->filterBilinearily = false;
+    terrain->filter(nullptr);
+    expectFilters(GL_NEAREST);
+    terrain->filterBilinearily = true;
+    terrain->filter(nullptr);
+    expectFilters(GL_LINEAR);
+    buildFrom(16, 1);
+    expectFilters(GL_LINEAR);
+}
+
+TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {
+    buildFrom(16, 0);
+    terrain->renderMode = 0;
+    terrain->addWireframe = true;
+    GLuint once = drawFrame();
+    EXPECT_GT(once, 0u);
+    EXPECT_EQ(globalSettings.wireframe, 1);
+    terrain->renderMode = 1;
+    terrain->addWireframe = false;
+    EXPECT_EQ(drawFrame(), once);
+    EXPECT_EQ(globalSettings.wireframe, 0);
+    for (uint8_t mode : {1, 2, 3}) {
+        terrain->renderMode = mode;
+        terrain->addWireframe = true;
+        EXPECT_EQ(drawFrame(), 2 * once) << int(mode);
+        EXPECT_EQ(globalSettings.wireframe, 1); // stays set until the next frame begins
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    }
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+    EXPECT_TRUE(terrain->frameTimingField.stringValue.ends_with(" fps)"));
+}
+
+TEST_F(FractalTerrainGL, FirstFrameAtSizeLoadsMeshAndWidensBoxesOnce) {
+    buildFrom(32, 1); // grid_64, entry 2
+    auto& entry = terrain->terrainMeshes[2];
+    if (std::holds_alternative<std::string>(entry)) {
+        EXPECT_EQ(std::get<std::string>(entry), "grid_64");
+    }
+    drawFrame();
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<Octree>>(entry));
+    Octree* mesh = std::get<std::shared_ptr<Octree>>(entry).get();
+    const octree_node* nodes = OctreeNodes(mesh->octree());
+    std::vector<float> extents;
+    for (uint32_t i = 0; i < mesh->octree()->nodeCount; ++i) {
+        extents.push_back(nodes[i].aabbExtentY);
+    }
+    EXPECT_EQ(extents[0], 100.0f); // the grid file's boxes are flat
+    buildFrom(16, 0);
+    drawFrame();
+    buildFrom(32, 1);
+    drawFrame();
+    EXPECT_EQ(std::get<std::shared_ptr<Octree>>(entry).get(), mesh);
+    for (uint32_t i = 0; i < mesh->octree()->nodeCount; ++i) {
+        EXPECT_EQ(nodes[i].aabbExtentY, extents[i]) << i;
+    }
+}
+
+TEST(FractalTerrainText, FrameTiming) {
+    EXPECT_EQ(FractalTerrain::frameTimingText(1000000), "1.00 ms (1000.0 fps)");
+    EXPECT_EQ(FractalTerrain::frameTimingText(16667000), "16.67 ms (60.0 fps)");
+}
+
+TEST_F(FractalTerrainGL, WheelAndDragFlyTheCamera) {
+    Camera& camera = scene->camera();
+    simulation->resetCamera();
+    simulation->scrollWheel({0, 0, 0.0f, 1.0f});
+    EXPECT_FLOAT_EQ(simulation->speed(), 0.01f);
+    simulation->scrollWheel({0, 0, 0.0f, -3.0f});
+    EXPECT_FLOAT_EQ(simulation->speed(), -0.02f);
+    vector3f look = camera.getLookAt();
+    simulation->update();
+    EXPECT_NEAR(camera.position().x, 300.0f - 0.02f * look.x, 1e-4f); // negative speed: backwards
+
+    simulation->mouseDragged({0, 0, 10.0f, 0.0f});
+    EXPECT_EQ(camera.rotation(), vector3f(-45, 89, 0));
+    simulation->mouseDragged({0, 0, 0.0f, -20.0f});
+    EXPECT_EQ(camera.rotation(), vector3f(-43, 89, 0));
+
+    vector3f position = camera.position();
+    terrain->stopCamera(nullptr);
+    EXPECT_EQ(simulation->speed(), 0.0f);
+    simulation->update();
+    EXPECT_EQ(camera.position(), position);
+    EXPECT_EQ(camera.rotation(), vector3f(-43, 89, 0));
+
+    simulation->scrollWheel({0, 0, 0.0f, 5.0f});
+    terrain->resetCamera(nullptr);
+    EXPECT_EQ(simulation->speed(), 0.0f);
+    EXPECT_EQ(camera.position(), vector3f(300, 250, 0));
+    EXPECT_EQ(camera.rotation(), vector3f(-45, 90, 0));
+}
+} // namespace
