@@ -1,6 +1,7 @@
 #pragma once
 // A scene node holding one static triangle mesh from an octree mesh file, drawn from GPU buffers with
-// view-frustum culling over the file's octree, and with optional box and normal overlays.
+// view-frustum culling over the file's octree, and with optional box and normal overlays. Its buffers
+// and texture stay until the process ends, like every GL object of the engine.
 #include "OctreeFile.h"
 #include "SceneNode.h"
 

@@ -194,7 +194,7 @@ std::vector<glm::vec3> FeedbackLineVertices(const std::function<void()>& draw, f
     return vertices;
 }
 
-TEST_F(OctreeGL, OverlaysDrawTheTestedBoxesAndFiveTimesTheNormals) {
+TEST_F(OctreeGL, OverlaysAndWireframeDrawTheExpectedLines) {
     OctreeContents contents = QuadrantMesh();
     contents.nodes.resize(1);
     contents.nodes[0] = MakeOctreeNode(0, 8, {0.25f, 0.5f, -0.5f}, {1.5f, 0.75f, 1.25f});
@@ -226,6 +226,11 @@ TEST_F(OctreeGL, OverlaysDrawTheTestedBoxesAndFiveTimesTheNormals) {
         EXPECT_NEAR(glm::length(glm::vec2(normals[k + 1].x - normals[k].x, normals[k + 1].z - normals[k].z)),
                     0, 1e-3f);
     }
+
+    // Wireframe: the triangles come back as their three edges each.
+    globalSettings.displayNormals = 0;
+    globalSettings.wireframe = 1;
+    EXPECT_EQ(FeedbackLineVertices([&] { mesh.renderNode(); }, scale).size(), 6u * 8u);
 }
 
 TEST_F(OctreeGL, PlainFileWinsOverCompressed) {
@@ -291,10 +296,9 @@ TEST_F(OctreeGL, MissingOrBrokenFilesAreFatal) {
 TEST_F(OctreeGL, BuiltGridsLoadWithTheirCounts) {
     testPlatform().useBuildResources();
     Octree small("grid_16");
-    EXPECT_TRUE(small.description().ends_with(
-        ">\n position: 0.000000 0.000000 0.000000\n rotation: 0.000000 0.000000 0.000000 \n children:()"
-        "Octree:\tName:grid_16\t NodeCount:1\t VertexCount:289\t FaceCount:512\n"))
-        << small.description();
+    EXPECT_EQ(small.description(),
+              small.SceneNode::description() +
+                  "Octree:\tName:grid_16\t NodeCount:1\t VertexCount:289\t FaceCount:512\n");
     Octree large("grid_1024");
     EXPECT_EQ(large.octree()->vertexCount, 1050625u);
     EXPECT_EQ(OctreeFaceCount(large.octree()), 2097152u);
