@@ -6,6 +6,7 @@
 #include "OctreeFile.h"
 #include "Scene.h"
 #include "TerrainSimulation.h"
+#include "TerrainWorld.h"
 #include "TestPlatform.h"
 
 #include <epoxy/gl.h>
@@ -16,40 +17,15 @@
 #include <unistd.h>
 
 namespace {
-// One terrain and one simulation for the whole binary: the simulation creates the run's light,
-// and light numbers are never reused.
-struct TerrainWorld {
-    std::shared_ptr<FractalTerrain> terrain;
-    std::shared_ptr<TerrainSimulation> simulation;
-    std::vector<RecordedAlert> startupAlerts;
-};
-
-TerrainWorld& World() {
-    static TerrainWorld world = [] {
-        TerrainWorld made;
-        testPlatform().clear();
-        testPlatform().useBuildResources();
-        made.terrain = std::make_shared<FractalTerrain>();
-        made.terrain->awakeFromNib();
-        Scene::sharedScene();
-        made.simulation = std::make_shared<TerrainSimulation>();
-        scene->setSimulator(made.simulation);
-        scene->reshape({kHeadlessWidth, kHeadlessHeight});
-        made.startupAlerts = testPlatform().alerts;
-        return made;
-    }();
-    return world;
-}
-
 class FractalTerrainGL : public testing::Test {
   protected:
     void SetUp() override {
-        terrain = World().terrain.get();
-        simulation = World().simulation.get();
+        TerrainWorld& world = SharedTerrainWorld();
+        terrain = world.terrain.get();
+        simulation = world.simulation.get();
         pictures = std::filesystem::temp_directory_path() / ("terrain-gl-" + std::to_string(getpid()));
         std::filesystem::create_directories(pictures);
         testPlatform().clear();
-        scene->setSimulator(World().simulation);
     }
     void TearDown() override {
         std::filesystem::remove_all(pictures);
@@ -104,7 +80,7 @@ float UniformValue(GLuint program, const char* name) {
 }
 
 TEST_F(FractalTerrainGL, StartUpAssemblesSceneAtStartPose) {
-    const TerrainWorld& world = World();
+    const TerrainWorld& world = SharedTerrainWorld();
     Camera& camera = scene->camera();
     EXPECT_EQ(camera.axisConfiguration(), 36);
     EXPECT_EQ(globalSettings.disableVBLSync, 1);

@@ -1,0 +1,20 @@
+#pragma once
+// The terrain application assembled on the test host, once per test binary: the simulation
+// creates the run's light, and light numbers are never reused, so a second one would not do.
+#include "FractalTerrain.h"
+#include "TerrainSimulation.h"
+#include "TestPlatform.h"
+
+#include <memory>
+#include <vector>
+
+struct TerrainWorld {
+    std::shared_ptr<FractalTerrain> terrain;
+    std::shared_ptr<TerrainSimulation> simulation;
+    // Alerts shown while the world was assembled.
+    std::vector<RecordedAlert> startupAlerts;
+};
+
+// Builds the world on first use with the build tree's resources; needs the GL context current.
+// Installs the world's simulation in the scene again on every call.
+TerrainWorld& SharedTerrainWorld();
