@@ -1,6 +1,5 @@
 #include "HeadlessContext.h"
 
-#include <EGL/eglext.h>
 #include <cstring>
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // An OpenGL compatibility context without a display: EGL on Mesa (surfaceless platform) with a
 // pbuffer as its default framebuffer, so glReadPixels sees what was drawn.
-#include <EGL/egl.h>
+#include <epoxy/egl.h>
 
 // Size of the default framebuffer of the GL tests.
 constexpr int kHeadlessWidth = 1280;

@@ -1,0 +1,113 @@
+// Each render mode drawn from the start pose, compared with a committed picture.
+//
+// Tolerance: llvmpipe's rasterisation and float rounding vary a little with the CPU's vector width
+// and the Mesa release, which moves triangle edges by a pixel and shifts colours by a few levels.
+// The frame is therefore compared after a 4 x 4 box reduction, and passes when the mean absolute
+// difference per channel is at most 3 levels and at most 1 % of the reduced pixels differ by more
+// than 24 levels in some channel. A wrong mode, a flipped texel mapping, missing lighting or a
+// broken blend changes far more than that.
+//
+// HILLSCAPE_UPDATE_GOLDEN=1 writes the current frames as the new pictures.
+#include "Globals.h"
+#include "HeadlessContext.h"
+#include "Scene.h"
+#include "TerrainWorld.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kReduction = 4;
+constexpr int kWidth = kHeadlessWidth / kReduction;
+constexpr int kHeight = kHeadlessHeight / kReduction;
+
+// The frame as RGB rows, top row first, reduced by averaging kReduction x kReduction blocks.
+std::vector<unsigned char> ReducedFrame() {
+    std::vector<unsigned char> frame(static_cast<size_t>(kHeadlessWidth) * kHeadlessHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kHeadlessWidth, kHeadlessHeight, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    std::vector<unsigned char> reduced(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < kReduction; ++dy) {
+                    for (int dx = 0; dx < kReduction; ++dx) {
+                        int row = kHeadlessHeight - 1 - (y * kReduction + dy); // GL rows run bottom up
+                        sum +=
+                            frame[(static_cast<size_t>(row) * kHeadlessWidth + x * kReduction + dx) * 3 + c];
+                    }
+                }
+                reduced[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
+                    static_cast<unsigned char>(sum / (kReduction * kReduction));
+            }
+        }
+    }
+    return reduced;
+}
+
+void DrawMode(TerrainWorld& world, uint8_t mode) {
+    FractalTerrain& terrain = *world.terrain;
+    terrain.renderMode = mode;
+    terrain.addWireframe = false;
+    terrain.overlayHeightmap = false;
+    world.simulation->resetCamera();
+    scene->render();
+}
+
+TEST(GoldenImage, EveryRenderModeMatchesItsPicture) {
+    TerrainWorld& world = SharedTerrainWorld();
+    FractalTerrain& terrain = *world.terrain;
+    // The first built-in picture without subdivision: no noise, so every run draws the same terrain.
+    terrain.sourcePopup.selectItemAtIndex(0);
+    terrain.chooseSourceImage(&terrain.sourcePopup);
+    ASSERT_EQ(terrain.subdivisionSteps, 0);
+    terrain.waterSlider.value = 0.1;
+    terrain.scaleSlider.value = 60.0;
+    const bool update = std::getenv("HILLSCAPE_UPDATE_GOLDEN") != nullptr;
+    std::vector<std::vector<unsigned char>> frames;
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+        DrawMode(world, mode);
+        std::vector<unsigned char> frame = ReducedFrame();
+        std::string path =
+            std::string(HILLSCAPE_SOURCE_DIR) + "/tests/gl/golden/mode" + std::to_string(mode) + ".png";
+        if (update) {
+            ASSERT_NE(stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.data(), kWidth * 3), 0) << path;
+        }
+        int width = 0, height = 0, channels = 0;
+        unsigned char* golden = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        ASSERT_NE(golden, nullptr) << path;
+        ASSERT_EQ(width, kWidth);
+        ASSERT_EQ(height, kHeight);
+        long totalDifference = 0;
+        int farPixels = 0;
+        for (size_t pixel = 0; pixel < static_cast<size_t>(kWidth) * kHeight; ++pixel) {
+            int largest = 0;
+            for (int c = 0; c < 3; ++c) {
+                int difference = std::abs(frame[pixel * 3 + c] - golden[pixel * 3 + c]);
+                totalDifference += difference;
+                largest = std::max(largest, difference);
+            }
+            farPixels += largest > 24 ? 1 : 0;
+        }
+        stbi_image_free(golden);
+        double mean = static_cast<double>(totalDifference) / (kWidth * kHeight * 3.0);
+        EXPECT_LE(mean, 3.0) << "mode " << int(mode);
+        EXPECT_LE(farPixels, kWidth * kHeight / 100) << "mode " << int(mode);
+        frames.push_back(std::move(frame));
+    }
+    // The modes must look different from each other, and none may be blank.
+    for (size_t a = 0; a < frames.size(); ++a) {
+        EXPECT_NE(*std::max_element(frames[a].begin(), frames[a].end()), 0) << a;
+        for (size_t b = a + 1; b < frames.size(); ++b) {
+            EXPECT_NE(frames[a], frames[b]) << a << " and " << b;
+        }
+    }
+}
+} // namespace
