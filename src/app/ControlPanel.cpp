@@ -1,0 +1,205 @@
+#include "ControlPanel.h"
+
+#include "FractalTerrain.h"
+#include "StringFormat.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr std::array<const char*, 4> kRenderModes{"Wireframe", "Shading", "Height coding",
+                                                  "Terrain texturing"};
+constexpr std::array<const char*, 4> kInfoLabels{"Source image", "Height map", "Vertices", "Triangles"};
+constexpr float kTickLength = 4.0f;
+
+void Heading(const char* text) {
+    ImGui::Spacing();
+    ImGui::TextDisabled("%s", text);
+    ImGui::Separator();
+}
+
+// A label on the left and a value on the right of one row of a two-column table.
+void InfoRow(const char* label, const std::string& value) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(label);
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(value.c_str());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+void ControlPanel::draw(float x, float width, float height) {
+    ImGui::SetNextWindowPos(ImVec2(x, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(width, height));
+    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    background.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+    ImGui::Begin("Fractal Terrain", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::PushItemWidth(-1.0f);
+    drawSource();
+    drawSubdivision();
+    Heading("Appearance");
+    drawValueSlider("Water level", terrain_.waterSlider, terrain_.waterField, terrain_.waterHeight);
+    drawValueSlider("Height scale", terrain_.scaleSlider, terrain_.scaleField, terrain_.heightScale);
+    drawRenderMode();
+    drawSwitches();
+    drawCameraButtons();
+    drawInfo();
+    ImGui::PopItemWidth();
+    ImGui::End();
+    ImGui::PopStyleColor();
+}
+
+void ControlPanel::runPendingActions() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(pendingActions_);
+    for (const auto& action : actions) {
+        action();
+    }
+}
+
+void ControlPanel::drawSource() {
+    Heading("Source image");
+    PopUpButton& popup = terrain_.sourcePopup;
+    const std::string shown = popup.titles.empty() ? std::string() : popup.titleOfSelectedItem();
+    if (!ImGui::BeginCombo("##source", shown.c_str())) {
+        return;
+    }
+    for (int index = 0; index < static_cast<int>(popup.titles.size()); ++index) {
+        const bool selected = index == popup.indexOfSelectedItem();
+        if (ImGui::Selectable(popup.titles[static_cast<size_t>(index)].c_str(), selected)) {
+            popup.selectItemAtIndex(index);
+            later([this] { terrain_.chooseSourceImage(&terrain_.sourcePopup); });
+        }
+        if (selected) {
+            ImGui::SetItemDefaultFocus();
+        }
+    }
+    ImGui::EndCombo();
+}
+
+void ControlPanel::drawSubdivision() {
+    Heading("Subdivision steps");
+    Slider& slider = terrain_.subdivisionSlider;
+    int value = slider.intValue();
+    const int minimum = static_cast<int>(slider.minValue);
+    const int maximum = static_cast<int>(slider.maxValue);
+    ImGui::BeginDisabled(minimum >= maximum); // a 1024 x 1024 picture leaves no choice
+    if (ImGui::SliderInt("##subdivision", &value, minimum, maximum, "%d", ImGuiSliderFlags_AlwaysClamp) &&
+        value != slider.intValue()) {
+        slider.setIntValue(value);
+        terrain_.subdivisionSteps = static_cast<uint8_t>(value);
+        later([this] { terrain_.rebuild(&terrain_.subdivisionSlider); });
+    }
+    ImGui::EndDisabled();
+    drawTickMarks(slider);
+}
+
+// Marks under the slider where its values lie, each with its number.
+void ControlPanel::drawTickMarks(const Slider& slider) {
+    const int count = slider.numberOfTickMarks;
+    const ImVec2 frameMin = ImGui::GetItemRectMin();
+    const ImVec2 frameMax = ImGui::GetItemRectMax();
+    const float lineHeight = ImGui::GetTextLineHeight();
+    ImGui::Dummy(ImVec2(frameMax.x - frameMin.x, kTickLength + lineHeight));
+    if (count <= 0) {
+        return;
+    }
+    // Where ImGui puts the grab's centre for the first and the last value of an integer slider.
+    const float padding = 2.0f;
+    const float usable = frameMax.x - frameMin.x - 2.0f * padding;
+    const float grab = std::clamp(usable / static_cast<float>(count), ImGui::GetStyle().GrabMinSize, usable);
+    const float first = frameMin.x + padding + grab * 0.5f;
+    const float span = usable - grab;
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    for (int tick = 0; tick < count; ++tick) {
+        const float t = count == 1 ? 0.5f : static_cast<float>(tick) / static_cast<float>(count - 1);
+        const float tickX = first + t * span;
+        drawList->AddLine(ImVec2(tickX, frameMax.y + 1.0f), ImVec2(tickX, frameMax.y + 1.0f + kTickLength),
+                          colour);
+        const double tickValue = slider.minValue + t * (slider.maxValue - slider.minValue);
+        const std::string label = FormatString("%.0f", tickValue);
+        const float labelWidth = ImGui::CalcTextSize(label.c_str()).x;
+        drawList->AddText(ImVec2(tickX - labelWidth * 0.5f, frameMax.y + 1.0f + kTickLength), colour,
+                          label.c_str());
+    }
+}
+
+void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField& field, float& held) {
+    float value = slider.floatValue();
+    field.stringValue = FormatString("%.2f", value);
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(field.stringValue.c_str()).x);
+    ImGui::TextUnformatted(field.stringValue.c_str());
+    const std::string id = std::string("##") + label;
+    if (ImGui::SliderFloat(id.c_str(), &value, static_cast<float>(slider.minValue),
+                           static_cast<float>(slider.maxValue), "", ImGuiSliderFlags_AlwaysClamp)) {
+        slider.value = value;
+        held = value;
+        field.stringValue = FormatString("%.2f", value);
+    }
+}
+
+void ControlPanel::drawRenderMode() {
+    Heading("Render mode");
+    int mode = terrain_.renderMode;
+    for (int index = 0; index < static_cast<int>(kRenderModes.size()); ++index) {
+        if (ImGui::RadioButton(kRenderModes[static_cast<size_t>(index)], &mode, index)) {
+            terrain_.renderMode = static_cast<uint8_t>(mode);
+        }
+    }
+}
+
+void ControlPanel::drawSwitches() {
+    Heading("Display");
+    ImGui::Checkbox("Show height map", &terrain_.overlayHeightmap);
+    ImGui::Checkbox("Add wireframe", &terrain_.addWireframe);
+    if (ImGui::Checkbox("Bilinear filtering", &terrain_.filterBilinearily)) {
+        later([this] { terrain_.filter(&terrain_.filterBilinearily); });
+    }
+}
+
+void ControlPanel::drawCameraButtons() {
+    Heading("Camera");
+    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    if (ImGui::Button("Stop camera", ImVec2(half, 0.0f))) {
+        later([this] { terrain_.stopCamera(this); });
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Reset camera", ImVec2(half, 0.0f))) {
+        later([this] { terrain_.resetCamera(this); });
+    }
+}
+
+void ControlPanel::drawInfo() {
+    Heading("Terrain");
+    if (!ImGui::BeginTable("info", 2)) {
+        return;
+    }
+    const std::vector<std::string> lines = Lines(terrain_.infoField.stringValue);
+    for (size_t index = 0; index < kInfoLabels.size(); ++index) {
+        InfoRow(kInfoLabels[index], index < lines.size() ? lines[index] : std::string());
+    }
+    InfoRow("Generation time", terrain_.generationTimingField.stringValue);
+    InfoRow("Frame time", terrain_.frameTimingField.stringValue);
+    ImGui::EndTable();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The terrain's control panel drawn with Dear ImGui: a fixed side panel showing and editing the
+// FractalTerrain's panel state. Actions the user triggers while a frame is being built are kept
+// and run once that frame has been rendered, since some open modal UI of their own.
+#include <functional>
+#include <vector>
+
+class FractalTerrain;
+struct Slider;
+struct TextField;
+
+class ControlPanel {
+  public:
+    explicit ControlPanel(FractalTerrain& terrain) : terrain_(terrain) {}
+
+    // Draws the panel into the current ImGui frame, in the full-height strip from x to x + width.
+    void draw(float x, float width, float height);
+    // Runs, in order, the actions triggered while the last frame was built.
+    void runPendingActions();
+    bool hasPendingActions() const { return !pendingActions_.empty(); }
+
+  private:
+    void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
+    void drawSource();
+    void drawSubdivision();
+    void drawTickMarks(const Slider& slider);
+    // A float slider with its display field; held is the terrain's copy of the value.
+    static void drawValueSlider(const char* label, Slider& slider, TextField& field, float& held);
+    void drawRenderMode();
+    void drawSwitches();
+    void drawCameraButtons();
+    void drawInfo();
+
+    FractalTerrain& terrain_;
+    std::vector<std::function<void()>> pendingActions_;
+};

@@ -1,0 +1,52 @@
+// Hillscape: the SDL host loads the "window" (terrain, panel, render view), prepares the GL
+// context and runs the event loop until the user quits.
+#include "CocoaOpenGLView.h"
+#include "ControlPanel.h"
+#include "FractalTerrain.h"
+#include "Platform.h"
+#include "Resources.h"
+#include "SdlHost.h"
+#include "SdlPlatform.h"
+#include "TerrainSimulation.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace {
+
+// The running executable, also when it was started through PATH.
+std::filesystem::path ExecutablePath(const char* argv0) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path(argv0) : path;
+}
+
+} // namespace
+
+int main(int /*argc*/, char** argv) {
+    SdlPlatform platform(LocateResourceDirectory(ExecutablePath(argv[0])));
+    SetPlatform(&platform);
+    try {
+        SdlHost host;
+        platform.attachWindow(host.surface().window(), &host.fileChooser());
+        RegisterTerrainSimulation();
+
+        auto terrain = std::make_shared<FractalTerrain>();
+        terrain->awakeFromNib();
+        ControlPanel panel(*terrain);
+        host.setControlPanel([&panel](float x, float width, float height) { panel.draw(x, width, height); },
+                             [&panel] { panel.runPendingActions(); });
+
+        CocoaOpenGLView view(host.surface());
+        view.awakeFromNib();
+        view.prepareOpenGL();
+        view.reshape();
+        host.run(view);
+    } catch (const HostError& error) {
+        std::fprintf(stderr, "hillscape: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "SdlHost.h"
+
+#include "CocoaOpenGLView.h"
+#include "KeyCodes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+SdlHost::SdlHost() {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that activates the window reaches the view
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+        throw HostError(std::string("cannot open a display: ") + SDL_GetError());
+    }
+    try {
+        surface_ = std::make_unique<SdlSurface>();
+    } catch (...) {
+        SDL_Quit();
+        throw;
+    }
+    imgui_ = std::make_unique<ImGuiLayer>(surface_->window(), surface_->context());
+    fileChooser_ = std::make_unique<FileChooser>(*surface_, *imgui_);
+    surface_->setBeforeSwap([this] { drawPanel(); });
+}
+
+SdlHost::~SdlHost() {
+    fileChooser_.reset();
+    imgui_.reset();
+    surface_.reset();
+    SDL_Quit();
+}
+
+void SdlHost::setControlPanel(PanelDrawer drawPanel, std::function<void()> afterFrame) {
+    drawPanel_ = std::move(drawPanel);
+    afterFrame_ = std::move(afterFrame);
+}
+
+void SdlHost::run(CocoaOpenGLView& view) {
+    reshapedSize_ = surface_->drawableSize();
+    bool running = true;
+    while (running) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+            std::fprintf(stderr, "hillscape: waiting for events failed: %s\n", SDL_GetError());
+            break;
+        }
+        do {
+            running = handleEvent(view, event) && running;
+        } while (SDL_PollEvent(&event) != 0);
+        reshapeIfResized(view);
+        if (surface_->takeNeedsDisplay()) {
+            view.drawRect();
+            ++framesDrawn_;
+            if (afterFrame_) {
+                afterFrame_();
+            }
+        }
+    }
+    if (std::getenv("HILLSCAPE_FRAME_LOG") != nullptr) {
+        std::fprintf(stderr, "hillscape: %llu frames drawn\n", static_cast<unsigned long long>(framesDrawn_));
+    }
+}
+
+bool SdlHost::handleEvent(CocoaOpenGLView& view, const SDL_Event& event) {
+    if (surface_->takeTimerTick(event)) {
+        surface_->runTimerAction();
+        return true;
+    }
+    imgui_->processEvent(event);
+    switch (event.type) {
+    case SDL_QUIT:
+        return false;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            surface_->setNeedsDisplay();
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handleKey(view, event.key);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+        handleMouse(view, event);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void SdlHost::handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key) {
+    const std::optional<uint16_t> character = CharacterForKey(key.keysym.sym);
+    if (!character) {
+        return;
+    }
+    if (key.type == SDL_KEYUP) {
+        view.keyUp(*character); // always: a key that went down in the view must not stay held
+    } else if (!imgui_->wantsKeyboard()) {
+        view.keyDown(*character); // key repeat arrives as further key-downs
+    }
+}
+
+void SdlHost::handleMouse(CocoaOpenGLView& view, const SDL_Event& event) {
+    MouseEvent mouse;
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && overView(event.button.x, event.button.y) &&
+            !imgui_->wantsMouse()) {
+            dragging_ = true;
+            mouse.x = static_cast<float>(event.button.x);
+            mouse.y = static_cast<float>(event.button.y);
+            view.mouseDown(mouse);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && dragging_) {
+            dragging_ = false;
+            mouse.x = static_cast<float>(event.button.x);
+            mouse.y = static_cast<float>(event.button.y);
+            view.mouseUp(mouse);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (dragging_ && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+            mouse = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                     static_cast<float>(event.motion.xrel), static_cast<float>(event.motion.yrel)};
+            view.mouseDragged(mouse);
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (overView(event.wheel.mouseX, event.wheel.mouseY) && !imgui_->wantsMouse()) {
+            const float direction = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            mouse = {static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY),
+                     direction * event.wheel.preciseX, direction * event.wheel.preciseY};
+            view.scrollWheel(mouse);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::reshapeIfResized(CocoaOpenGLView& view) {
+    const std::array<int, 2> size = surface_->drawableSize();
+    if (size != reshapedSize_) {
+        reshapedSize_ = size;
+        view.reshape();
+        surface_->setNeedsDisplay();
+    }
+}
+
+void SdlHost::drawPanel() {
+    imgui_->newFrame();
+    if (drawPanel_) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(surface_->window(), &width, &height);
+        drawPanel_(static_cast<float>(width - kControlPanelWidth), static_cast<float>(kControlPanelWidth),
+                   static_cast<float>(height));
+    }
+    imgui_->render();
+}
+
+bool SdlHost::overView(int x, int y) const {
+    const std::array<double, 2> view = surface_->bounds();
+    return x >= 0 && y >= 0 && x < view[0] && y < view[1];
+}

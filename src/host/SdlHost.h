@@ -1,0 +1,52 @@
+#pragma once
+// The host shell: SDL, the main window, ImGui and the event loop that feeds the render view with
+// timer ticks, size changes, keys and mouse events, and draws the control panel on every frame.
+#include "FileChooser.h"
+#include "ImGuiLayer.h"
+#include "SdlSurface.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CocoaOpenGLView;
+
+class SdlHost {
+  public:
+    // Draws the panel into the rectangle at the window's right edge (x, width, height in pixels).
+    using PanelDrawer = std::function<void(float x, float width, float height)>;
+
+    // SDL video and timers, the hidden main window with its context, ImGui; throws HostError.
+    SdlHost();
+    ~SdlHost();
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    SdlSurface& surface() { return *surface_; }
+    FileChooser& fileChooser() { return *fileChooser_; }
+    // drawPanel runs inside each frame's ImGui frame; afterFrame once that frame is presented,
+    // where actions may open modal UI of their own.
+    void setControlPanel(PanelDrawer drawPanel, std::function<void()> afterFrame);
+    // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
+    // environment, prints the number of frames drawn to stderr at the end.
+    void run(CocoaOpenGLView& view);
+
+  private:
+    // False once the user asked to quit.
+    bool handleEvent(CocoaOpenGLView& view, const SDL_Event& event);
+    void handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key);
+    void handleMouse(CocoaOpenGLView& view, const SDL_Event& event);
+    void reshapeIfResized(CocoaOpenGLView& view);
+    void drawPanel();
+    bool overView(int x, int y) const;
+
+    std::unique_ptr<SdlSurface> surface_;
+    std::unique_ptr<ImGuiLayer> imgui_;
+    std::unique_ptr<FileChooser> fileChooser_;
+    PanelDrawer drawPanel_;
+    std::function<void()> afterFrame_;
+    std::array<int, 2> reshapedSize_{};
+    bool dragging_ = false; // a left-button drag that began in the render view
+    uint64_t framesDrawn_ = 0;
+};

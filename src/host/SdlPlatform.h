@@ -1,0 +1,37 @@
+#pragma once
+// The platform seam on SDL: message boxes for alerts, stderr for the log, the ImGui file chooser
+// for the open panel.
+#include "Platform.h"
+
+#include <SDL.h>
+
+class FileChooser;
+
+class SdlPlatform : public Platform {
+  public:
+    explicit SdlPlatform(std::filesystem::path resourceDirectory)
+        : resourceDirectory_(std::move(resourceDirectory)) {}
+
+    void runAlert(const std::string& title, const std::string& message, const std::string& button) override;
+    void runCriticalAlert(const std::string& title, const std::string& message,
+                          const std::string& button) override;
+    void log(const std::string& line) override;
+    std::optional<std::string> runOpenPanel(const std::string& directory,
+                                            const std::vector<std::string>& types) override;
+    std::filesystem::path resourceDirectory() const override { return resourceDirectory_; }
+
+    // From now on alerts are modal to window and the open panel runs in it.
+    void attachWindow(SDL_Window* window, FileChooser* chooser) {
+        window_ = window;
+        chooser_ = chooser;
+    }
+
+  private:
+    // Returns false when no message box could be shown.
+    bool showMessageBox(Uint32 kind, const std::string& title, const std::string& message,
+                        const std::string& button) const;
+
+    std::filesystem::path resourceDirectory_;
+    SDL_Window* window_ = nullptr;
+    FileChooser* chooser_ = nullptr;
+};
