@@ -1,0 +1,21 @@
+#pragma once
+// Fractal subdivision of the source samples into the terrain's height map: every step doubles the
+// side and fills the new samples with the average of their known neighbours plus Gaussian noise,
+// first the diagonal (odd row, odd column) samples, then the edge samples in two sub-passes.
+#include <cstdint>
+#include <vector>
+
+// Largest side of a height map (the largest grid mesh).
+constexpr uint16_t kMaxHeightMapSize = 1024;
+
+struct SubdividedHeightMap {
+    std::vector<float> samples; // size x size, row-major, always storage of its own
+    uint16_t size = 0;
+};
+
+// Runs `steps` subdivision steps on the sourceSize x sourceSize samples with noise factors h and f,
+// drawing 3 s^2 normal deviates per step of side s from gasdev with the given seed. With 0 steps the
+// result is a copy of the source. Throws std::invalid_argument when the source does not hold
+// sourceSize^2 samples or the result would be larger than kMaxHeightMapSize.
+SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps,
+                                       float h, float f, int32_t* seed);

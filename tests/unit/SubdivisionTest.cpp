@@ -1,0 +1,197 @@
+#include "Subdivision.h"
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::vector<float> Ramp(int size) {
+    std::vector<float> samples(size_t(size) * size);
+    for (size_t i = 0; i < samples.size(); i++)
+        samples[i] = float((i * 37) % 101) / 100.0f;
+    return samples;
+}
+
+size_t DeviatesFor(int sourceSize, int steps) {
+    size_t count = 0;
+    for (size_t s = sourceSize; steps > 0; steps--, s *= 2)
+        count += 3 * s * s;
+    return count;
+}
+
+// The subdivision written the plain way: every sample checks which neighbours it has, and the noise
+// power is computed for every sample.
+class ReferenceSubdivision {
+  public:
+    ReferenceSubdivision(int steps, float h, float f, int32_t* seed) : steps(steps), h(h), f(f), seed(seed) {}
+
+    std::vector<float> run(std::vector<float> map, int size) const {
+        for (int step = 1; step <= steps; step++, size *= 2) {
+            const int n = 2 * size;
+            std::vector<float> next(size_t(n) * n);
+            for (int r = 0; r < n; r += 2)
+                for (int c = 0; c < n; c += 2)
+                    next[r * n + c] = map[(r / 2) * size + c / 2];
+            for (int r = 1; r < n; r += 2)
+                for (int c = 1; c < n; c += 2)
+                    fill(next, n, r, c,
+                         {{-1, -1, true},
+                          {1, -1, r < n - 1},
+                          {-1, 1, c < n - 1},
+                          {1, 1, r < n - 1 && c < n - 1}},
+                         2 * steps - 1);
+            for (int firstRow : {0, 1})
+                for (int r = firstRow; r < n; r += 2)
+                    for (int c = 1 - firstRow; c < n; c += 2)
+                        fill(next, n, r, c,
+                             {{-1, 0, r > 0}, {1, 0, r < n - 1}, {0, -1, c > 0}, {0, 1, c < n - 1}},
+                             2 * steps);
+            map = std::move(next);
+        }
+        return map;
+    }
+
+  private:
+    struct Neighbour {
+        int dr, dc;
+        bool present;
+    };
+
+    void fill(std::vector<float>& map, int n, int r, int c, std::initializer_list<Neighbour> neighbours,
+              int e) const {
+        double sum = 0.0;
+        int count = 0;
+        for (const Neighbour& neighbour : neighbours)
+            if (neighbour.present) {
+                sum += map[(r + neighbour.dr) * n + c + neighbour.dc];
+                count++;
+            }
+        const float noise = (gasdev(seed) * f) / powf(2.0f, float(e) * h);
+        map[r * n + c] = static_cast<float>(sum / count + double(noise));
+    }
+
+    int steps;
+    float h = 1.0f;
+    float f = 0.5f;
+    int32_t* seed;
+};
+
+class Subdivision : public testing::Test {
+  protected:
+    void SetUp() override { DiscardSpareDeviate(); }
+};
+
+struct Case {
+    int sourceSize;
+    int steps;
+    float h = 1.0f;
+    float f = 0.5f;
+};
+
+TEST_F(Subdivision, MatchesThePlainAlgorithmSampleBySample) {
+    for (const Case& c : {Case{1, 4, 1.0f, 0.5f}, Case{2, 3, 0.7f, 0.5f}, Case{4, 2, 1.0f, 2.0f},
+                          Case{8, 1, 1.3f, 0.5f}, Case{1, 1, 1.0f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.sourceSize << " x " << c.steps);
+        const std::vector<float> source = Ramp(c.sourceSize);
+        DiscardSpareDeviate();
+        int32_t seed = -1234;
+        const SubdividedHeightMap map = SubdivideHeightMap(source, c.sourceSize, c.steps, c.h, c.f, &seed);
+        DiscardSpareDeviate();
+        int32_t referenceSeed = -1234;
+        const std::vector<float> expected =
+            ReferenceSubdivision(c.steps, c.h, c.f, &referenceSeed).run(source, c.sourceSize);
+        EXPECT_EQ(map.size, c.sourceSize << c.steps);
+        ASSERT_EQ(map.samples.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); i++)
+            ASSERT_EQ(map.samples[i], expected[i]) << "sample " << i;
+        EXPECT_EQ(seed, referenceSeed);
+    }
+}
+
+TEST_F(Subdivision, KeepsTheSourceSamplesOnTheCoarseGrid) {
+    for (const Case& c : {Case{1, 4}, Case{2, 3}, Case{16, 2}, Case{128, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.sourceSize << " x " << c.steps);
+        const std::vector<float> source = Ramp(c.sourceSize);
+        int32_t seed = -9;
+        const SubdividedHeightMap map = SubdivideHeightMap(source, c.sourceSize, c.steps, 1.0f, 0.5f, &seed);
+        const int n = c.sourceSize << c.steps;
+        const int spacing = 1 << c.steps;
+        ASSERT_EQ(map.size, n);
+        ASSERT_EQ(map.samples.size(), size_t(n) * n);
+        for (int r = 0; r < n; r += spacing)
+            for (int col = 0; col < n; col += spacing)
+                ASSERT_EQ(map.samples[r * n + col], source[(r / spacing) * c.sourceSize + col / spacing]);
+    }
+}
+
+TEST_F(Subdivision, AveragesTheNeighboursEachSampleHasWhenThereIsNoNoise) {
+    // Source 1 2 / 3 4, one step, f = 0: the corners and edges of the diamond and square passes.
+    int32_t seed = -3;
+    const SubdividedHeightMap map = SubdivideHeightMap({1, 2, 3, 4}, 2, 1, 1.0f, 0.0f, &seed);
+    // clang-format off
+    const std::vector<float> expected{
+        1.0f,           float(5.5 / 3), 2.0f,            2.5f,            // (0,1): 3 neighbours, (0,3): 2
+        float(6.5 / 3), 2.5f,           2.875f,          3.0f,            // (1,3): the two left diagonals
+        3.0f,           3.25f,          4.0f,            float(11.0 / 3), // (2,3): up, down, left
+        3.25f,          3.5f,           float(11.5 / 3), 4.0f,            // (3,0): up, right; (3,3): 1
+    };
+    // clang-format on
+    EXPECT_EQ(map.samples, expected);
+}
+
+TEST_F(Subdivision, DrawsThreeDeviatesPerCoarseSamplePerStep) {
+    for (const Case& c : {Case{2, 1}, Case{1, 1}, Case{2, 3}, Case{16, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.sourceSize << " x " << c.steps);
+        DiscardSpareDeviate();
+        int32_t seed = -55;
+        SubdivideHeightMap(Ramp(c.sourceSize), c.sourceSize, c.steps, 1.0f, 0.5f, &seed);
+        const float nextAfterRun = gasdev(&seed);
+
+        DiscardSpareDeviate();
+        int32_t referenceSeed = -55;
+        for (size_t i = 0; i < DeviatesFor(c.sourceSize, c.steps); i++)
+            gasdev(&referenceSeed);
+        EXPECT_EQ(gasdev(&referenceSeed), nextAfterRun);
+        EXPECT_EQ(seed, referenceSeed);
+    }
+    EXPECT_EQ(DeviatesFor(2, 1), 12u);
+}
+
+TEST_F(Subdivision, RepeatsItselfFromTheSameSeedWithoutASpareDeviate) {
+    const std::vector<float> source = Ramp(16);
+    int32_t seed = -1700000000;
+    const SubdividedHeightMap first = SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed);
+    DiscardSpareDeviate();
+    seed = -1700000000;
+    const SubdividedHeightMap second = SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed);
+    EXPECT_EQ(first.samples, second.samples);
+    DiscardSpareDeviate();
+    seed = -1700000001;
+    EXPECT_NE(SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed).samples, first.samples);
+}
+
+TEST_F(Subdivision, ZeroStepsCopyTheSourceAndDrawNothing) {
+    const std::vector<float> source = Ramp(32);
+    int32_t seed = -8;
+    const SubdividedHeightMap map = SubdivideHeightMap(source, 32, 0, 1.0f, 0.5f, &seed);
+    EXPECT_EQ(map.size, 32);
+    EXPECT_EQ(map.samples, source);
+    EXPECT_NE(map.samples.data(), source.data());
+    EXPECT_EQ(seed, -8);
+}
+
+TEST_F(Subdivision, RefusesSourcesOfTheWrongLengthAndResultsAboveTheLargestMap) {
+    int32_t seed = -1;
+    EXPECT_THROW(SubdivideHeightMap(Ramp(4), 8, 1, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_THROW(SubdivideHeightMap({}, 0, 1, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_THROW(SubdivideHeightMap(Ramp(1), 1, 11, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_THROW(SubdivideHeightMap(Ramp(4), 4, 9, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_EQ(seed, -1);
+    EXPECT_EQ(SubdivideHeightMap(Ramp(1), 1, 10, 1.0f, 0.5f, &seed).size, 1024);
+}
+
+} // namespace
