@@ -63,32 +63,38 @@ vec3 heightColour(float height)
 #endif
 
 #ifdef TERRAINTEXTURING
-// Two scales of one texture hide the repetition of either.
-vec3 ground(sampler2D unit, float coarse)
+vec3 layer(sampler2D unit, float repeat)
 {
-    return mix(texture2D(unit, groundPosition / 12.0).rgb, texture2D(unit, groundPosition / 67.0).rgb, coarse);
+    return texture2D(unit, groundPosition / repeat).rgb;
 }
 
-vec3 terrainColour()
+// Height picks sand, grass, rock and snow, slope adds rock; layers hidden under others are not sampled.
+vec3 terrainColour(float variation)
 {
-    // Slow variation that wobbles the borders between the layers.
-    float wobble = texture2D(rockTextureUnit, groundPosition / 157.0).r - 0.4;
-    float height = terrainHeight + 0.15 * wobble;
+    float height = terrainHeight + 0.15 * variation;
     float steep = 1.0 - upness;
-    vec3 colour = ground(sandTextureUnit, 0.4);
-    float beach = terrainHeight + 0.03 * wobble - waterHeight;
-    colour = mix(colour, ground(grassTextureUnit, 0.4), smoothstep(0.015, 0.04, beach));
+    float grass = smoothstep(0.015, 0.04, terrainHeight + 0.03 * variation - waterHeight);
     float rock = max(smoothstep(0.50, 0.70, height), smoothstep(0.22, 0.40, steep));
-    colour = mix(colour, ground(rockTextureUnit, 0.4), rock);
     float snow = smoothstep(0.66, 0.76, height) * (1.0 - smoothstep(0.35, 0.55, steep));
-    colour = mix(colour, ground(snowTextureUnit, 0.4), snow);
+    float sandWeight = (1.0 - grass) * (1.0 - rock) * (1.0 - snow);
+    float grassWeight = grass * (1.0 - rock) * (1.0 - snow);
+    float rockWeight = rock * (1.0 - snow);
+    vec3 colour = vec3(0.0);
+    if (sandWeight > 0.0)
+        colour += sandWeight * layer(sandTextureUnit, 12.0);
+    if (grassWeight > 0.0)
+        colour += grassWeight * layer(grassTextureUnit, 12.0);
+    if (rockWeight > 0.0)
+        colour += rockWeight * layer(rockTextureUnit, 12.0);
+    if (snow > 0.0)
+        colour += snow * layer(snowTextureUnit, 12.0);
     return colour;
 }
 
 vec3 waterColour()
 {
     float depth = clamp((waterHeight - terrainHeight) * 4.0, 0.0, 1.0);
-    return ground(waterTextureUnit, 0.15) * (1.0 - 0.5 * depth);
+    return layer(waterTextureUnit, 40.0) * (1.0 - 0.5 * depth);
 }
 #endif
 
@@ -100,15 +106,26 @@ void main()
 #ifdef SHADING
     float water = waterAmount();
 #if defined(TERRAINTEXTURING)
-    vec3 land = lit(terrainColour(), 0.1);
-    vec3 sea = lit(waterColour(), 1.0);
+    // A slow variation across the ground hides the repetition of the textures.
+    vec2 p = groundPosition;
+    float variation = 0.25 * (sin(p.x * 0.043 + 1.7 * sin(p.y * 0.029)) + sin(p.y * 0.051 + 1.3 * sin(p.x * 0.033)));
+    vec3 land = vec3(0.0);
+    vec3 sea = vec3(0.0);
+    if (water < 1.0)
+        land = terrainColour(variation) * (0.9 + 0.4 * variation);
+    if (water > 0.0)
+        sea = waterColour();
+    float shine = 0.1;
 #elif defined(HEIGHTCODING)
-    vec3 land = lit(heightColour(terrainHeight), 0.3);
-    vec3 sea = lit(mix(heightColour(terrainHeight), waterTint, 0.75), 1.0);
+    vec3 land = heightColour(terrainHeight);
+    vec3 sea = mix(land, waterTint, 0.75);
+    float shine = 0.3;
 #else
-    vec3 land = lit(gl_Color.rgb, 0.35);
-    vec3 sea = lit(mix(gl_Color.rgb, waterTint, 0.75), 1.0);
+    vec3 land = gl_Color.rgb;
+    vec3 sea = mix(land, waterTint, 0.75);
+    float shine = 0.35;
 #endif
-    gl_FragColor = vec4(mix(land, sea, water), gl_Color.a);
+    // Water shines with the full specular colour of the material.
+    gl_FragColor = vec4(lit(mix(land, sea, water), mix(shine, 1.0, water)), gl_Color.a);
 #endif
 }

@@ -51,7 +51,7 @@ Colour Water(const Texel& t) {
     float warp = 4.0f * FractalNoise(t.u, t.v, {3, 5, 0.5f, 101});
     float ripples = (Wave(t, 5, 8, warp) + 0.7f * Wave(t, -9, 7, 1.3f * warp)) / 1.7f;
     float chop = FractalNoise(t.u, t.v, {16, 4, 0.5f, 102});
-    float depth = Fractal01(t, 3, 5, 0.5f, 103);
+    float depth = Fractal01(t, 6, 5, 0.5f, 103);
     Colour deep{0.05f, 0.20f, 0.33f};
     Colour shallow{0.12f, 0.36f, 0.45f};
     Colour c = Mix(deep, shallow, depth);
@@ -62,7 +62,7 @@ Colour Water(const Texel& t) {
 Colour Sand(const Texel& t) {
     float warp = 3.0f * FractalNoise(t.u, t.v, {3, 4, 0.5f, 201});
     float ripples = Wave(t, 17, 6, warp);
-    float patches = Fractal01(t, 4, 6, 0.55f, 203);
+    float patches = Fractal01(t, 8, 6, 0.55f, 203);
     Colour light{0.86f, 0.78f, 0.58f};
     Colour dark{0.70f, 0.60f, 0.42f};
     Colour c = Mix(dark, light, patches);
@@ -70,20 +70,20 @@ Colour Sand(const Texel& t) {
 }
 
 Colour Grass(const Texel& t) {
-    float patches = Fractal01(t, 4, 5, 0.5f, 301);
-    float dry = Smoothstep(0.55f, 0.8f, Fractal01(t, 3, 4, 0.5f, 303));
+    float patches = Fractal01(t, 8, 5, 0.5f, 301);
+    float dry = Smoothstep(0.5f, 0.8f, Fractal01(t, 8, 4, 0.5f, 303));
     float blades = Fractal01(t, 64, 3, 0.5f, 305);
     Colour lush{0.20f, 0.38f, 0.10f};
     Colour bright{0.34f, 0.52f, 0.16f};
     Colour straw{0.52f, 0.52f, 0.25f};
-    Colour c = Mix(Mix(lush, bright, patches), straw, 0.6f * dry);
+    Colour c = Mix(Mix(lush, bright, patches), straw, 0.3f * dry);
     return Scale(c, 0.8f + 0.4f * blades + 0.1f * Grain(t, 307));
 }
 
 Colour Rock(const Texel& t) {
     float cracks = 1.0f - std::fabs(FractalNoise(t.u, t.v, {4, 4, 0.5f, 401}));
     float strata = Wave(t, 0, 7, 5.0f * FractalNoise(t.u, t.v, {2, 4, 0.5f, 403}));
-    float tone = Fractal01(t, 4, 6, 0.55f, 405);
+    float tone = Fractal01(t, 8, 6, 0.55f, 405);
     float rough = FractalNoise(t.u, t.v, {16, 5, 0.6f, 406});
     Colour grey{0.45f, 0.43f, 0.41f};
     Colour brown{0.52f, 0.43f, 0.34f};
@@ -94,7 +94,7 @@ Colour Rock(const Texel& t) {
 }
 
 Colour Snow(const Texel& t) {
-    float drifts = Fractal01(t, 4, 6, 0.5f, 501);
+    float drifts = Fractal01(t, 8, 6, 0.5f, 501);
     Colour white{0.96f, 0.97f, 0.99f};
     Colour shadow{0.84f, 0.88f, 0.94f};
     Colour c = Mix(shadow, white, Smoothstep(0.3f, 0.7f, drifts));
