@@ -1,0 +1,34 @@
+#pragma once
+// Loading a source picture for the terrain: the picture must be square, at most 1024 pixels a side
+// and a power of two a side; it becomes one luminance sample per pixel. Alpha is ignored: a pixel
+// gives the luminance of its stored colour however transparent it is.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SourcePicture {
+    uint16_t size = 0;          // side in samples: 1, 2, 4, ..., 1024
+    std::vector<float> samples; // size x size, row 0 = top row, column 0 = left column, in [0, 1]
+};
+
+// Either the accepted picture or the message that tells the user why it was refused.
+struct SourcePictureLoad {
+    std::optional<SourcePicture> picture;
+    std::string error;
+};
+
+// The size is read from the file's header before anything is decoded, so an oversized picture is
+// refused without allocating for it. 16-bit pictures keep their 16-bit precision.
+SourcePictureLoad LoadSourcePicture(const std::string& path);
+SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length);
+
+// The subdivision slider's range for a picture of side size: the height map's side,
+// size x 2^steps, stays between 16 and 1024.
+struct SubdivisionRange {
+    int minValue;
+    int maxValue;
+    int numberOfTickMarks;
+};
+SubdivisionRange SubdivisionRangeForSize(uint16_t size);
