@@ -73,7 +73,7 @@ vec3 terrainColour(float variation)
 {
     float height = terrainHeight + 0.15 * variation;
     float steep = 1.0 - upness;
-    float grass = smoothstep(0.015, 0.04, terrainHeight + 0.03 * variation - waterHeight);
+    float grass = smoothstep(0.008, 0.025, terrainHeight + 0.02 * variation - waterHeight);
     float rock = max(smoothstep(0.50, 0.70, height), smoothstep(0.22, 0.40, steep));
     float snow = smoothstep(0.66, 0.76, height) * (1.0 - smoothstep(0.35, 0.55, steep));
     float sandWeight = (1.0 - grass) * (1.0 - rock) * (1.0 - snow);
@@ -101,7 +101,7 @@ vec3 waterColour()
 void main()
 {
 #ifdef WIREFRAME
-    gl_FragColor = vec4(0.55, 0.95, 0.55, 1.0);
+    gl_FragColor = vec4(0.4, 0.8, 0.4, 1.0);
 #endif
 #ifdef SHADING
     float water = waterAmount();

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     const Picture pictures[] = {
         {"Mountains", 256, Mountains, 0.02f, 1.0f},
         {"Island", 256, Island, 0.02f, 0.97f},
-        {"Canyon", 512, Canyon, 0.04f, 0.66f},
+        {"Canyon", 256, Canyon, 0.04f, 0.66f},
         {"Hills", 128, Hills, 0.05f, 0.7f},
     };
     for (const Picture& picture : pictures) {

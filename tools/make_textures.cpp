@@ -54,7 +54,7 @@ Colour Water(const Texel& t) {
     float depth = Fractal01(t, 6, 5, 0.5f, 103);
     Colour deep{0.05f, 0.20f, 0.33f};
     Colour shallow{0.12f, 0.36f, 0.45f};
-    Colour c = Mix(deep, shallow, depth);
+    Colour c = Mix(deep, shallow, 0.35f + 0.3f * depth);
     float glint = Smoothstep(0.3f, 0.9f, 0.5f * ripples + 0.6f * chop);
     return Mix(Scale(c, 0.92f + 0.1f * ripples), Colour{0.45f, 0.62f, 0.70f}, 0.18f * glint);
 }
