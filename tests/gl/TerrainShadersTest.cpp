@@ -82,9 +82,18 @@ class VertexStageTest : public testing::Test {
         glLoadIdentity();
         glGenTextures(1, &heightTexture);
         glGenBuffers(1, &captureBuffer);
+        // Other tests share the context and may keep a texture on unit 1; it is put back afterwards.
+        glActiveTexture(GL_TEXTURE1);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &unitOneTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glPushAttrib(GL_CURRENT_BIT);
     }
 
     void TearDown() override {
+        glPopAttrib();
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(unitOneTexture));
+        glActiveTexture(GL_TEXTURE0);
         glDeleteBuffers(1, &captureBuffer);
         glDeleteTextures(1, &heightTexture);
         glMatrixMode(GL_PROJECTION);
@@ -108,7 +117,6 @@ class VertexStageTest : public testing::Test {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE32F_ARB, kSide, kSide, 0, GL_LUMINANCE, GL_FLOAT,
                      texels.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
     }
 
@@ -153,9 +161,6 @@ class VertexStageTest : public testing::Test {
         glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0, captured.size() * sizeof(float), captured.data());
         glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
         glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
         glUseProgram(0);
         glDeleteProgram(program);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -172,6 +177,7 @@ class VertexStageTest : public testing::Test {
 
     GLuint heightTexture = 0;
     GLuint captureBuffer = 0;
+    GLint unitOneTexture = 0;
 };
 
 // Every texel has its own value, so a vertex that reads the wrong texel shows.
