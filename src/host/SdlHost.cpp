@@ -3,9 +3,11 @@
 #include "CocoaOpenGLView.h"
 #include "KeyCodes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 SdlHost::SdlHost() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that activates the window reaches the view
@@ -37,6 +39,8 @@ void SdlHost::setControlPanel(PanelDrawer drawPanel, std::function<void()> after
 
 void SdlHost::run(CocoaOpenGLView& view) {
     reshapedSize_ = surface_->drawableSize();
+    const char* exitAfter = std::getenv("HILLSCAPE_EXIT_AFTER_FRAMES");
+    const uint64_t frameLimit = exitAfter != nullptr ? std::strtoull(exitAfter, nullptr, 10) : 0;
     bool running = true;
     while (running) {
         SDL_Event event;
@@ -51,9 +55,11 @@ void SdlHost::run(CocoaOpenGLView& view) {
         if (surface_->takeNeedsDisplay()) {
             view.drawRect();
             ++framesDrawn_;
+            releaseDeferredKeys(view);
             if (afterFrame_) {
                 afterFrame_();
             }
+            running = running && (frameLimit == 0 || framesDrawn_ < frameLimit);
         }
     }
     if (std::getenv("HILLSCAPE_FRAME_LOG") != nullptr) {
@@ -98,9 +104,22 @@ void SdlHost::handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key) {
         return;
     }
     if (key.type == SDL_KEYUP) {
-        view.keyUp(*character); // always: a key that went down in the view must not stay held
+        // Always: a key that went down in the view must not stay held when the panel took focus.
+        if (std::find(downSinceFrame_.begin(), downSinceFrame_.end(), *character) != downSinceFrame_.end()) {
+            deferredKeyUps_.push_back(*character);
+        } else {
+            view.keyUp(*character);
+        }
     } else if (!imgui_->wantsKeyboard()) {
         view.keyDown(*character); // key repeat arrives as further key-downs
+        downSinceFrame_.push_back(*character);
+    }
+}
+
+void SdlHost::releaseDeferredKeys(CocoaOpenGLView& view) {
+    downSinceFrame_.clear();
+    for (uint16_t character : std::exchange(deferredKeyUps_, {})) {
+        view.keyUp(character);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CocoaOpenGLView;
 
@@ -29,7 +30,8 @@ class SdlHost {
     // where actions may open modal UI of their own.
     void setControlPanel(PanelDrawer drawPanel, std::function<void()> afterFrame);
     // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
-    // environment, prints the number of frames drawn to stderr at the end.
+    // environment, prints the number of frames drawn to stderr at the end. With
+    // HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented (the start-up benchmark).
     void run(CocoaOpenGLView& view);
 
   private:
@@ -37,6 +39,7 @@ class SdlHost {
     bool handleEvent(CocoaOpenGLView& view, const SDL_Event& event);
     void handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key);
     void handleMouse(CocoaOpenGLView& view, const SDL_Event& event);
+    void releaseDeferredKeys(CocoaOpenGLView& view);
     void reshapeIfResized(CocoaOpenGLView& view);
     void drawPanel();
     bool overView(int x, int y) const;
@@ -48,5 +51,8 @@ class SdlHost {
     std::function<void()> afterFrame_;
     std::array<int, 2> reshapedSize_{};
     bool dragging_ = false; // a left-button drag that began in the render view
+    // A key that goes down and up between two frames still reaches one frame: its key-up waits.
+    std::vector<uint16_t> downSinceFrame_;
+    std::vector<uint16_t> deferredKeyUps_;
     uint64_t framesDrawn_ = 0;
 };

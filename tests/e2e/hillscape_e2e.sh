@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Runs the real hillscape on a private X server and uses it as a person would: dismisses the
+# driver warning, flies with the wheel, toggles the octree boxes with F5, turns with a drag,
+# opens a picture through the file chooser, and quits. Screenshots are compared in the render
+# view only (the panel's frame time changes every frame).
+#   hillscape_e2e.sh path/to/hillscape
+# With HILLSCAPE_E2E_SHOTS=folder the screenshots are kept there for a look.
+set -euo pipefail
+
+binary=$(realpath "$1")
+work=$(mktemp -d)
+app=""
+server=""
+cleanup() {
+    if [[ -n "$app" ]] && kill -0 "$app" 2>/dev/null; then kill -KILL "$app"; fi
+    if [[ -n "$server" ]]; then kill "$server" 2>/dev/null || true; fi
+    if [[ -n "${HILLSCAPE_E2E_SHOTS:-}" ]]; then mkdir -p "$HILLSCAPE_E2E_SHOTS" && cp "$work"/*.png "$HILLSCAPE_E2E_SHOTS"/; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f "$work/stderr" ]] && sed 's/^/  app: /' "$work/stderr" >&2
+    exit 1
+}
+step() { echo "-- $*"; }
+
+# Window id of the top-level window titled exactly $1 (SDL titles are UTF-8 WM_NAME, which
+# xdotool search --name does not match), or nothing.
+window_titled() { xwininfo -root -tree | awk -v title="\"$1\":" '$2 == title { print $1; exit }'; }
+
+wait_for_window() {
+    local id
+    for _ in $(seq 1 300); do
+        id=$(window_titled "$1")
+        if [[ -n "$id" ]]; then echo "$id"; return 0; fi
+        kill -0 "$app" 2>/dev/null || fail "hillscape exited while waiting for the window \"$1\""
+        sleep 0.1
+    done
+    fail "no window \"$1\" appeared"
+}
+
+wait_until_gone() {
+    for _ in $(seq 1 100); do
+        [[ -z "$(window_titled "$1")" ]] && return 0
+        sleep 0.1
+    done
+    fail "the window \"$1\" did not go away"
+}
+
+view_width=0
+view_height=0
+# Screenshot of the render view (the window minus the panel at its right edge) into $1.
+shoot() { import -window root -crop "${view_width}x${view_height}+0+0" +repage "$work/$1.png"; }
+# Number of pixels that differ noticeably between two screenshots.
+# (compare exits with 1 when the pictures differ.)
+differing() { { compare -metric AE -fuzz 3% "$work/$1.png" "$work/$2.png" null: 2>&1 || true; } | cut -d' ' -f1; }
+# Whether a screenshot shows something: its mean brightness is above 2 percent.
+not_blank() {
+    convert "$work/$1.png" -colorspace Gray -format "%[fx:mean > 0.02 ? 1 : 0]" info: | grep -q '^1$'
+}
+
+expect_change() { # name-before name-after what
+    local count
+    count=$(differing "$1" "$2")
+    (( count > 2000 )) || fail "$3: only $count pixels changed"
+    echo "   $3: $count pixels changed"
+}
+expect_same() {
+    local count
+    count=$(differing "$1" "$2")
+    (( count < 200 )) || fail "$3: $count pixels changed"
+}
+# Lets a few frames pass (the software renderer draws some per second).
+settle() { sleep "${1:-1.5}"; }
+
+step "without a display it says so in one line and exits with 1"
+set +e
+env -u DISPLAY SDL_VIDEODRIVER=x11 "$binary" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+set -e
+(( status == 1 )) || fail "exit status $status without a display"
+[[ $(wc -l <"$work/nodisplay.err") -eq 1 ]] || fail "expected one line on stderr, got: $(cat "$work/nodisplay.err")"
+grep -q '^hillscape: cannot open a display: ' "$work/nodisplay.err" || fail "unclear message: $(cat "$work/nodisplay.err")"
+[[ ! -s "$work/nodisplay.out" ]] || fail "wrote to stdout without a display"
+
+# A private X server on a display number it finds free itself (-displayfd), so that tests
+# running side by side never race for one.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+for _ in $(seq 1 100); do
+    [[ -s "$work/display" ]] && break
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not report its display"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+step "it starts and shows the driver warning, which Return dismisses"
+mkdir -p "$work/home"
+convert -size 64x64 xc:black "$work/home/flat.png" # a flat picture for the file chooser
+HOME="$work/home" HILLSCAPE_FRAME_LOG=1 "$binary" >"$work/stdout" 2>"$work/stderr" &
+app=$!
+warning=$(wait_for_window "Warning")
+xdotool windowfocus --sync "$warning" key Return
+wait_until_gone "Warning"
+
+step "the Hillscape window appears and draws the terrain"
+main=$(wait_for_window "Hillscape")
+read -r window_width window_height < <(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+view_width=$((window_width - 340))
+view_height=$window_height
+xdotool windowfocus --sync "$main"
+for _ in $(seq 1 150); do
+    shoot start
+    not_blank start && break
+    sleep 0.2
+done
+not_blank start || fail "the render view stays blank"
+
+step "frames keep coming: the wheel sets the camera moving"
+xdotool mousemove 300 300
+for _ in $(seq 1 20); do xdotool click 4; done
+settle
+shoot moving1
+settle
+shoot moving2
+expect_change moving1 moving2 "camera flying forward"
+for _ in $(seq 1 20); do xdotool click 5; done # back to standstill
+settle
+shoot still1
+settle
+shoot still2
+expect_same still1 still2 "camera at rest"
+
+step "F5 shows the octree boxes and F5 again hides them"
+xdotool key F5
+settle
+shoot boxes
+expect_change still2 boxes "octree boxes on"
+xdotool key F5
+settle
+shoot noboxes
+expect_same still2 noboxes "octree boxes off"
+
+step "a drag turns the view"
+xdotool mousemove 300 300 mousedown 1
+for x in $(seq 310 10 400); do xdotool mousemove "$x" 320; done
+xdotool mouseup 1
+settle
+shoot turned
+expect_change noboxes turned "drag"
+
+step "the file chooser opens from the source popup and loads a picture"
+source_combo_x=$((view_width + 170))
+xdotool mousemove "$source_combo_x" 42 click 1
+settle 0.8
+# The popup lists the built-in pictures and then the file entry, one line each below the combo.
+xdotool mousemove "$source_combo_x" $((42 + 5 * 17)) click 1
+settle
+xdotool key Down Down Return # "..", then flat.png
+settle 3
+shoot flat
+expect_change turned flat "flat picture loaded"
+
+step "it quits on request and has drawn frames all along"
+kill -TERM "$app"
+set +e
+wait "$app"
+status=$?
+set -e
+app=""
+(( status == 0 )) || fail "exit status $status after the quit request"
+frames=$(sed -n 's/^hillscape: \([0-9]*\) frames drawn$/\1/p' "$work/stderr")
+[[ -n "$frames" ]] || fail "no frame count on stderr"
+(( frames >= 20 )) || fail "only $frames frames were drawn"
+echo "   $frames frames drawn"
+echo "PASS"

@@ -1,0 +1,147 @@
+// The file chooser's browsing logic on small folders made by each test.
+#include "FileBrowser.h"
+
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Names(const FileBrowser& browser) {
+    std::vector<std::string> names;
+    for (const BrowserEntry& entry : browser.entries()) {
+        names.push_back(entry.isFolder ? entry.name + "/" : entry.name);
+    }
+    return names;
+}
+
+class FileBrowserTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("hillscape-browser-" + std::to_string(getpid()) + "-" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        for (const char* file : {"b.png", "A.PNG", "c.Jpg", "notes.txt", "noextension", ".hidden.png",
+                                 "pictures/deep.png", "Zebra/x.txt", "alpha/y.png"}) {
+            WriteFile(root / file, "x");
+        }
+        fs::create_directory(root / ".git");
+    }
+    void TearDown() override {
+        fs::permissions(root / "alpha", fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+
+    fs::path root;
+    const std::vector<std::string> types{"png", "jpg"};
+};
+
+TEST_F(FileBrowserTest, ListsFoldersFirstThenOfferedFilesByNameIgnoringCase) {
+    FileBrowser browser(root, types);
+    EXPECT_EQ(browser.directory(), root);
+    EXPECT_EQ(Names(browser),
+              (std::vector<std::string>{"../", "alpha/", "pictures/", "Zebra/", "A.PNG", "b.png", "c.Jpg"}));
+    EXPECT_EQ(browser.message(), "");
+    EXPECT_FALSE(browser.selection());
+    EXPECT_EQ(browser.location(), root.string());
+}
+
+TEST_F(FileBrowserTest, OffersEveryFileWithoutTypes) {
+    FileBrowser browser(root / "Zebra", {});
+    EXPECT_EQ(Names(browser), (std::vector<std::string>{"../", "x.txt"}));
+}
+
+TEST_F(FileBrowserTest, SelectionMovesWithinTheEntries) {
+    FileBrowser browser(root, types);
+    browser.moveSelection(1);
+    EXPECT_EQ(browser.selection(), 0u);
+    browser.moveSelection(-1);
+    EXPECT_EQ(browser.selection(), 0u);
+    browser.moveSelection(100);
+    EXPECT_EQ(browser.selection(), 6u);
+    EXPECT_EQ(browser.location(), (root / "c.Jpg").string());
+    browser.select(99); // out of range: ignored
+    EXPECT_EQ(browser.selection(), 6u);
+
+    FileBrowser fromNothing(root, types);
+    fromNothing.moveSelection(-1);
+    EXPECT_EQ(fromNothing.selection(), 6u);
+}
+
+TEST_F(FileBrowserTest, ActivatingAFolderEntersItAndAFileChoosesIt) {
+    FileBrowser browser(root, types);
+    browser.select(2); // pictures/
+    EXPECT_EQ(browser.activateSelection(), std::nullopt);
+    EXPECT_EQ(browser.directory(), root / "pictures");
+    EXPECT_EQ(Names(browser), (std::vector<std::string>{"../", "deep.png"}));
+    EXPECT_FALSE(browser.selection());
+    EXPECT_EQ(browser.activateSelection(), std::nullopt); // nothing selected
+    EXPECT_EQ(browser.activate(1), (root / "pictures" / "deep.png").string());
+}
+
+TEST_F(FileBrowserTest, GoingUpSelectsTheFolderItCameFrom) {
+    FileBrowser browser(root / "pictures", types);
+    EXPECT_EQ(browser.activate(0), std::nullopt); // ".."
+    EXPECT_EQ(browser.directory(), root);
+    ASSERT_TRUE(browser.selection());
+    EXPECT_EQ(browser.entries()[*browser.selection()].name, "pictures");
+
+    FileBrowser atRoot("/", types);
+    EXPECT_TRUE(atRoot.entries().empty() || atRoot.entries().front().name != "..");
+    atRoot.goUp();
+    EXPECT_EQ(atRoot.directory(), fs::path("/"));
+}
+
+TEST_F(FileBrowserTest, TypedPathsEnterFoldersAndChooseOfferedFiles) {
+    FileBrowser browser(root / "Zebra", types);
+    EXPECT_EQ(browser.openPath("../pictures/"), std::nullopt);
+    EXPECT_EQ(browser.directory(), root / "pictures");
+    EXPECT_EQ(browser.openPath((root / "A.PNG").string()), (root / "A.PNG").string());
+    EXPECT_EQ(browser.openPath("deep.png"), (root / "pictures" / "deep.png").string());
+    EXPECT_EQ(browser.openPath(""), std::nullopt);
+    EXPECT_EQ(browser.directory(), root / "pictures");
+}
+
+TEST_F(FileBrowserTest, TypedPathsThatCannotBeOpenedLeaveAMessage) {
+    struct Case {
+        std::string typed;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{"missing.png", "No such file or folder: " + (root / "missing.png").string()},
+          Case{"notes.txt", "Not a file of the offered types: " + (root / "notes.txt").string()}}) {
+        FileBrowser browser(root, types);
+        EXPECT_EQ(browser.openPath(c.typed), std::nullopt) << c.typed;
+        EXPECT_EQ(browser.message(), c.message);
+        EXPECT_EQ(browser.directory(), root);
+        EXPECT_EQ(browser.entries().size(), 7u);
+    }
+}
+
+TEST_F(FileBrowserTest, AnUnreadableFolderShowsAMessageAndTheWayBack) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    fs::permissions(root / "alpha", fs::perms::owner_all, fs::perm_options::remove);
+    FileBrowser browser(root / "alpha", types);
+    EXPECT_NE(browser.message().find("cannot be read"), std::string::npos) << browser.message();
+    EXPECT_EQ(Names(browser), (std::vector<std::string>{"../"}));
+}
+
+TEST_F(FileBrowserTest, AMissingFolderShowsAMessage) {
+    FileBrowser browser(root / "gone", types);
+    EXPECT_EQ(browser.message().rfind("The folder " + (root / "gone").string() + " cannot be read: ", 0), 0u)
+        << browser.message();
+    EXPECT_EQ(Names(browser), (std::vector<std::string>{"../"}));
+    browser.goUp();
+    EXPECT_EQ(browser.message(), "");
+}
+
+} // namespace
