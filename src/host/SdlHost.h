@@ -31,7 +31,8 @@ class SdlHost {
     void setControlPanel(PanelDrawer drawPanel, std::function<void()> afterFrame);
     // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
     // environment, prints the number of frames drawn to stderr at the end. With
-    // HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented (the start-up benchmark).
+    // HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented, and alerts only go to
+    // stderr instead of waiting for the user (the start-up benchmark).
     void run(CocoaOpenGLView& view);
 
   private:

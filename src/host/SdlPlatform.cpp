@@ -4,6 +4,7 @@
 #include "FileChooser.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 void SdlPlatform::runAlert(const std::string& title, const std::string& message, const std::string& button) {
     if (!showMessageBox(SDL_MESSAGEBOX_INFORMATION, title, message, button)) {
@@ -32,6 +33,10 @@ std::optional<std::string> SdlPlatform::runOpenPanel(const std::string& director
 
 bool SdlPlatform::showMessageBox(Uint32 kind, const std::string& title, const std::string& message,
                                  const std::string& button) const {
+    // An unattended run (HILLSCAPE_EXIT_AFTER_FRAMES) never waits: its alerts only go to stderr.
+    if (std::getenv("HILLSCAPE_EXIT_AFTER_FRAMES") != nullptr) {
+        return false;
+    }
     const SDL_MessageBoxButtonData buttonData{
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, button.c_str()};
     const SDL_MessageBoxData box{kind, window_, title.c_str(), message.c_str(), 1, &buttonData, nullptr};

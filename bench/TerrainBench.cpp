@@ -1,0 +1,264 @@
+// The terrain on a headless context of 1280 x 800: culling overhead (R2), culling saving (R3), first
+// use of a mesh size (R4) and the CPU time of one octree traversal. Each ratio times its two sides
+// in turns within one run.
+#include "Figures.h"
+#include "FractalTerrain.h"
+#include "FrustumCulling.h"
+#include "Globals.h"
+#include "HeadlessContext.h"
+#include "Light.h"
+#include "Octree.h"
+#include "OctreeFile.h"
+#include "PairedTiming.h"
+#include "Resources.h"
+#include "Scene.h"
+#include "Subdivision.h"
+#include "TerrainWorld.h"
+#include "TestPlatform.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace {
+constexpr int kTerrainTexturing = 3;
+constexpr uint8_t kStepsTo1024 = 2; // the first built-in picture has 256 x 256 samples
+const char* const kLargestGrid = "grid_1024";
+// Samples per ratio, after one warm-up sample.
+constexpr int kFrameSamples = 15;
+constexpr int kLoadSamples = 11;
+
+// Low above the middle of the grid, looking toward a corner and slightly down: the frustum holds
+// about a quarter of the grid.
+const vector3f kQuarterPosition(0.0f, 40.0f, 0.0f);
+const vector3f kQuarterRotation(-10.0f, -45.0f, 0.0f);
+
+const GLvoid* BufferOffset(size_t bytes) {
+    return reinterpret_cast<const GLvoid*>(bytes);
+}
+
+// The application assembled as at start-up, then built to a 1024 x 1024 height map drawn with
+// terrain texturing, its grid loaded.
+FractalTerrain& LargestTerrain() {
+    TerrainWorld& world = SharedTerrainWorld();
+    FractalTerrain& terrain = *world.terrain;
+    if (terrain.heightMapSize != kMaxHeightMapSize) {
+        terrain.sourcePopup.selectItemAtIndex(0);
+        terrain.chooseSourceImage(&terrain);
+        terrain.subdivisionSlider.setIntValue(kStepsTo1024);
+        terrain.subdivisionSteps = kStepsTo1024;
+        terrain.rebuild(&terrain.subdivisionSlider);
+        if (terrain.heightMapSize != kMaxHeightMapSize) {
+            throw std::runtime_error("the terrain did not build a 1024 x 1024 height map");
+        }
+    }
+    terrain.renderMode = kTerrainTexturing;
+    globalSettings.disableVFC = 0;
+    world.simulation->resetCamera();
+    scene->render(); // loads the grid on first use
+    return terrain;
+}
+
+Octree& LargestGrid(FractalTerrain& terrain) {
+    return *std::get<std::shared_ptr<Octree>>(terrain.terrainMeshes.back());
+}
+
+void SetPose(const vector3f& position, const vector3f& rotation) {
+    scene->camera().setPosition(position);
+    scene->camera().setRotation(rotation);
+}
+
+// One frame as the scene draws it: clear, camera, light, terrain; the terrain ends in glFinish.
+void TerrainFrame() {
+    scene->render();
+}
+
+// The triangles of the mesh's last culled draw.
+GLsizei TrianglesKept(const Octree& mesh) {
+    const octree_node* nodes = OctreeNodes(mesh.octree());
+    GLsizei triangles = 0;
+    for (uint16_t i = 0; i < mesh.visibleNodeStackTop(); ++i) {
+        triangles += static_cast<GLsizei>(nodes[mesh.visibleNodeStack()[i]].faceCount);
+    }
+    return triangles;
+}
+
+// The same frame with one glDrawElements of the mesh's first `triangles` triangles in place of the
+// culled drawing: same program, uniforms, material, arrays and buffers.
+void RawFrame(const FractalTerrain& terrain, const Octree& mesh, GLsizei triangles) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    scene->camera().applyCameraTransformation();
+    for (const auto& light : scene->lights()) {
+        light->render();
+    }
+    GLuint program = terrain.program_object[terrain.renderMode];
+    glUseProgram(program);
+    glUniform1f(glGetUniformLocation(program, "waterHeight"), terrain.waterSlider.floatValue());
+    glUniform1f(glGetUniformLocation(program, "heightScale"), terrain.scaleSlider.floatValue());
+    glColor4fv(mesh.color().data());
+    glMaterialfv(GL_FRONT, GL_SPECULAR, mesh.specularColor().data());
+    glMaterialf(GL_FRONT, GL_SHININESS, mesh.shininess());
+    GLsizei stride = static_cast<GLsizei>(OctreeVertexStride(mesh.octree()));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexVBOName());
+    glNormalPointer(GL_FLOAT, stride, BufferOffset(12));
+    glVertexPointer(3, GL_FLOAT, stride, BufferOffset(0));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexVBOName());
+    glDrawElements(GL_TRIANGLES, 3 * triangles, mesh.indexType(), BufferOffset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glUseProgram(0);
+    glFinish();
+}
+
+void BM_CullingOverhead(benchmark::State& state) {
+    FractalTerrain& terrain = LargestTerrain();
+    const Octree& mesh = LargestGrid(terrain);
+    TerrainFrame();
+    const GLsizei kept = TrianglesKept(mesh);
+    auto raw = [&] { RawFrame(terrain, mesh, kept); };
+    PairedTiming timing;
+    timing.sample(TerrainFrame, raw); // warm-up
+    timing = PairedTiming();
+    for (auto _ : state) {
+        timing.sample(TerrainFrame, raw);
+    }
+    state.counters["triangles_kept"] = kept;
+    state.counters["draw_calls"] = mesh.visibleNodeStackTop();
+    RecordRatio(state, "R2", timing, "culled_frame", "raw_draw");
+}
+
+void BM_CullingSaving(benchmark::State& state) {
+    FractalTerrain& terrain = LargestTerrain();
+    const Octree& mesh = LargestGrid(terrain);
+    SetPose(kQuarterPosition, kQuarterRotation);
+    TerrainFrame();
+    const double keptShare = double(TrianglesKept(mesh)) / OctreeFaceCount(mesh.octree());
+    auto unculled = [] {
+        globalSettings.disableVFC = 1;
+        TerrainFrame();
+        globalSettings.disableVFC = 0;
+    };
+    PairedTiming timing;
+    timing.sample(TerrainFrame, unculled); // warm-up
+    timing = PairedTiming();
+    for (auto _ : state) {
+        timing.sample(TerrainFrame, unculled);
+    }
+    state.counters["share_kept"] = keptShare;
+    RecordRatio(state, "R3", timing, "culled_frame", "unculled_frame");
+}
+
+// The file's bytes read in one go and uploaded as they are, nothing checked.
+class UploadedFile {
+  public:
+    explicit UploadedFile(const std::string& path) {
+        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+        struct stat status {};
+        if (!file || fstat(fileno(file.get()), &status) != 0) {
+            throw std::runtime_error("cannot read " + path);
+        }
+        const size_t length = static_cast<size_t>(status.st_size);
+        bytes_.reset(new uint8_t[length]);
+        if (std::fread(bytes_.get(), 1, length, file.get()) != length) {
+            throw std::runtime_error("cannot read " + path);
+        }
+        const auto* mesh = reinterpret_cast<const octree_struct*>(bytes_.get());
+        glGenBuffers(2, buffers_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(OctreeVertexStride(mesh) * mesh->vertexCount),
+                     OctreeVertices(mesh), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(size_t{3} * OctreeFaceCount(mesh) * OctreeIndexWidth(mesh)),
+                     OctreeFaces(mesh), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    ~UploadedFile() { glDeleteBuffers(2, buffers_); }
+    UploadedFile(const UploadedFile&) = delete;
+    UploadedFile& operator=(const UploadedFile&) = delete;
+
+  private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    GLuint buffers_[2] = {};
+};
+
+// Meshes are never torn down in the application; here each one goes before the next sample.
+void ReleaseMesh(std::unique_ptr<Octree>& mesh) {
+    if (mesh) {
+        const GLuint buffers[2] = {mesh->vertexVBOName(), mesh->indexVBOName()};
+        glDeleteBuffers(2, buffers);
+        mesh.reset();
+    }
+}
+
+void BM_FirstUseOfSize(benchmark::State& state) {
+    SharedTerrainWorld(); // the scene decides the index width, as in the application
+    const std::optional<std::string> path = PathForResource(kLargestGrid, "octree");
+    if (!path) {
+        state.SkipWithError("no grid_1024.octree among the build resources");
+        return;
+    }
+    std::unique_ptr<Octree> mesh;
+    std::unique_ptr<UploadedFile> upload;
+    auto load = [&] {
+        mesh = std::make_unique<Octree>(kLargestGrid);
+        glFinish();
+    };
+    auto readAndUpload = [&] {
+        upload = std::make_unique<UploadedFile>(*path);
+        glFinish();
+    };
+    PairedTiming timing;
+    for (auto _ : state) {
+        timing.sample(load, readAndUpload);
+        ReleaseMesh(mesh);
+        upload.reset();
+    }
+    RecordRatio(state, "R4", timing, "octree_load", "read_and_upload");
+}
+
+void BM_OctreeTraversal(benchmark::State& state) {
+    FractalTerrain& terrain = LargestTerrain(); // its last frame left the start pose's frustum
+    Octree& mesh = LargestGrid(terrain);
+    std::vector<uint16_t> list(mesh.octree()->nodeCount);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        _visibleNodeStackTop = 0;
+        vfcTestOctreeNode(mesh.octree(), list.data(), 0);
+        benchmark::DoNotOptimize(list.data());
+        benchmark::ClobberMemory();
+    }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    const double microseconds = elapsed.count() / static_cast<double>(state.iterations());
+    state.counters["nodes_listed"] = _visibleNodeStackTop;
+    RecordFigure(state, "traversal_us", microseconds,
+                 "vfcTestOctreeNode over " + std::string(kLargestGrid) + " at the start pose, " +
+                     std::to_string(_visibleNodeStackTop) + " nodes listed");
+}
+
+BENCHMARK(BM_CullingOverhead)->Iterations(kFrameSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CullingSaving)->Iterations(kFrameSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstUseOfSize)->Iterations(kLoadSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OctreeTraversal)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    SetPlatform(&testPlatform());
+    HeadlessContext context(kHeadlessWidth, kHeadlessHeight);
+    if (!context.valid()) {
+        std::fprintf(stderr, "terrain_bench: cannot create a headless OpenGL context: %s\n", context.error());
+        return 1;
+    }
+    return RunBenchmarksAndPrintFigures(argc, argv);
+}
