@@ -27,7 +27,7 @@ FractalTerrain* gFractalTerrain = nullptr;
 namespace {
 constexpr int kBuiltInPictureCount = 4;
 const char* const kBuiltInPictures[kBuiltInPictureCount] = {"Mountains", "Island", "Canyon", "Hills"};
-const char* const kOpenFileEntry = "Open Image File\u2026";
+const char* const kOpenFileEntry = "Open Image File...";
 
 const char* const kProgramPrefixes[4] = {"#define WIREFRAME\n", "#define SHADING\n",
                                          "#define SHADING\n#define HEIGHTCODING\n",
@@ -68,8 +68,11 @@ FractalTerrain::FractalTerrain() {
     }
     sourcePopup.titles.assign(std::begin(kBuiltInPictures), std::end(kBuiltInPictures));
     sourcePopup.titles.push_back(kOpenFileEntry);
-    waterSlider = {0.0, 1.0, waterHeight, 0};
-    scaleSlider = {0.0, 100.0, heightScale, 0};
+    // Start with some sea and a relief that reads at the start pose; the panel keeps waterHeight and
+    // heightScale in step once the user moves a slider. Above a scale of about 90 raised vertices
+    // could leave the culling boxes, which reach 100 units above the grid.
+    waterSlider = {0.0, 0.6, 0.1, 0};
+    scaleSlider = {0.0, 90.0, 60.0, 0};
 }
 
 std::string FractalTerrain::infoText(uint16_t sourceSize, uint16_t mapSize) {

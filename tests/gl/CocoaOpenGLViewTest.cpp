@@ -63,9 +63,13 @@ class CocoaOpenGLViewTest : public testing::Test {
         globalSettings = {};
         resources = testPlatform().useTemporaryResources();
         saved = Scene::sharedScene()->simulator();
+        // Drawn frames must not reach objects that need the build's resources.
+        savedObjects = scene->objects();
+        scene->setObjects({});
     }
     void TearDown() override {
         scene->setSimulator(saved);
+        scene->setObjects(savedObjects);
         globalSettings = {};
         testPlatform().useBuildResources();
         std::filesystem::remove_all(resources);
@@ -76,6 +80,7 @@ class CocoaOpenGLViewTest : public testing::Test {
     CocoaOpenGLView view{surface};
     std::filesystem::path resources;
     std::shared_ptr<Simulation> saved;
+    std::vector<std::shared_ptr<SceneNode>> savedObjects;
 };
 
 TEST_F(CocoaOpenGLViewTest, AwakeStartsTimerCreatesKeysAndZooms) {

@@ -83,7 +83,7 @@ TEST_F(FractalTerrainGL, StartUpAssemblesSceneAtStartPose) {
     const TerrainWorld& world = SharedTerrainWorld();
     Camera& camera = scene->camera();
     EXPECT_EQ(camera.axisConfiguration(), 36);
-    EXPECT_EQ(globalSettings.disableVBLSync, 1);
+    EXPECT_EQ(world.startupSettings.disableVBLSync, 1);
     EXPECT_EQ(scene->lights().size(), 1u);
     EXPECT_EQ(std::count(scene->objects().begin(), scene->objects().end(), world.terrain), 1);
     EXPECT_NE(terrain->program_object[0], 0u);

@@ -18,6 +18,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,16 +62,17 @@ void DrawMode(TerrainWorld& world, uint8_t mode) {
     scene->render();
 }
 
-TEST(GoldenImage, EveryRenderModeMatchesItsPicture) {
+// Compares every mode with its picture; prints what differs and returns the number of faults.
+int CompareModesWithPictures() {
     TerrainWorld& world = SharedTerrainWorld();
     FractalTerrain& terrain = *world.terrain;
     // The first built-in picture without subdivision: no noise, so every run draws the same terrain.
     terrain.sourcePopup.selectItemAtIndex(0);
     terrain.chooseSourceImage(&terrain.sourcePopup);
-    ASSERT_EQ(terrain.subdivisionSteps, 0);
     terrain.waterSlider.value = 0.1;
     terrain.scaleSlider.value = 60.0;
     const bool update = std::getenv("HILLSCAPE_UPDATE_GOLDEN") != nullptr;
+    int faults = terrain.subdivisionSteps == 0 ? 0 : 1;
     std::vector<std::vector<unsigned char>> frames;
     for (uint8_t mode = 0; mode < 4; ++mode) {
         DrawMode(world, mode);
@@ -78,13 +80,15 @@ TEST(GoldenImage, EveryRenderModeMatchesItsPicture) {
         std::string path =
             std::string(HILLSCAPE_SOURCE_DIR) + "/tests/gl/golden/mode" + std::to_string(mode) + ".png";
         if (update) {
-            ASSERT_NE(stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.data(), kWidth * 3), 0) << path;
+            stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.data(), kWidth * 3);
         }
         int width = 0, height = 0, channels = 0;
         unsigned char* golden = stbi_load(path.c_str(), &width, &height, &channels, 3);
-        ASSERT_NE(golden, nullptr) << path;
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
+        if (golden == nullptr || width != kWidth || height != kHeight) {
+            std::fprintf(stderr, "mode %d: no picture of %dx%d at %s\n", mode, kWidth, kHeight, path.c_str());
+            stbi_image_free(golden);
+            return faults + 1;
+        }
         long totalDifference = 0;
         int farPixels = 0;
         for (size_t pixel = 0; pixel < static_cast<size_t>(kWidth) * kHeight; ++pixel) {
@@ -98,16 +102,30 @@ TEST(GoldenImage, EveryRenderModeMatchesItsPicture) {
         }
         stbi_image_free(golden);
         double mean = static_cast<double>(totalDifference) / (kWidth * kHeight * 3.0);
-        EXPECT_LE(mean, 3.0) << "mode " << int(mode);
-        EXPECT_LE(farPixels, kWidth * kHeight / 100) << "mode " << int(mode);
+        if (mean > 3.0 || farPixels > kWidth * kHeight / 100) {
+            std::fprintf(stderr, "mode %d: mean difference %.2f, %d pixels far off\n", mode, mean, farPixels);
+            ++faults;
+        }
         frames.push_back(std::move(frame));
     }
     // The modes must look different from each other, and none may be blank.
     for (size_t a = 0; a < frames.size(); ++a) {
-        EXPECT_NE(*std::max_element(frames[a].begin(), frames[a].end()), 0) << a;
+        if (*std::max_element(frames[a].begin(), frames[a].end()) == 0) {
+            std::fprintf(stderr, "mode %zu is blank\n", a);
+            ++faults;
+        }
         for (size_t b = a + 1; b < frames.size(); ++b) {
-            EXPECT_NE(frames[a], frames[b]) << a << " and " << b;
+            if (frames[a] == frames[b]) {
+                std::fprintf(stderr, "modes %zu and %zu look the same\n", a, b);
+                ++faults;
+            }
         }
     }
+    return faults;
+}
+
+// Drawn in a fresh child process, so the GL state is the viewer's and not what other tests left.
+TEST(GoldenImage, EveryRenderModeMatchesItsPicture) {
+    EXPECT_EXIT(std::exit(CompareModesWithPictures()), testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -120,7 +120,8 @@ TEST_F(LoadTextureTest, KeepsSizeAndPutsTheTopRowFirst) {
 
 TEST_F(LoadTextureTest, StaysBoundToTheActiveUnitWithTheGivenFilters) {
     const std::string path = write({2, 2, 1, Pixels(4, 9)});
-    glActiveTexture(GL_TEXTURE3);
+    // Unit 7: the terrain keeps its textures on units 1 to 6 for the whole run.
+    glActiveTexture(GL_TEXTURE7);
     const GLuint texture = LoadTexture(path, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, 1, 0.0f);
     textures.push_back(texture);
     GLint bound = 0;

@@ -227,10 +227,16 @@ TEST_F(OctreeGL, OverlaysAndWireframeDrawTheExpectedLines) {
                     0, 1e-3f);
     }
 
-    // Wireframe: the triangles come back as their three edges each.
+    // Wireframe: the triangles come back as their three edges each. They are seen edge-on here, so
+    // back-face culling (on once the scene exists) must not drop them.
     globalSettings.displayNormals = 0;
     globalSettings.wireframe = 1;
+    GLboolean culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
     EXPECT_EQ(FeedbackLineVertices([&] { mesh.renderNode(); }, scale).size(), 6u * 8u);
+    if (culling) {
+        glEnable(GL_CULL_FACE);
+    }
 }
 
 TEST_F(OctreeGL, PlainFileWinsOverCompressed) {

@@ -6,6 +6,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -72,25 +74,42 @@ TEST(SceneNodeTransform, NewNodeTranslatesOnly) {
     glLoadIdentity();
 }
 
-TEST(SceneSetup, FixedRenderStateAndVendor) {
+// Creates the scene and names on stderr every part of its start state that is wrong.
+int SceneStartStateFaults() {
+    int faults = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "wrong: %s\n", what);
+            ++faults;
+        }
+    };
     Scene* shared = Scene::sharedScene();
-    ASSERT_EQ(shared, scene);
-    EXPECT_EQ(Scene::sharedScene(), shared);
-    EXPECT_EQ(globalInfo.gpuVendor, 1); // Mesa
+    check(shared == scene && Scene::sharedScene() == shared, "one shared scene");
+    check(globalInfo.gpuVendor == 1, "Mesa counts as another vendor");
     for (GLenum capability :
          {GL_DEPTH_TEST, GL_CULL_FACE, GL_COLOR_MATERIAL, GL_RESCALE_NORMAL, GL_MULTISAMPLE}) {
-        EXPECT_TRUE(glIsEnabled(capability)) << capability;
+        check(glIsEnabled(capability), "capability enabled");
     }
     GLint value = 0;
     glGetIntegerv(GL_SHADE_MODEL, &value);
-    EXPECT_EQ(value, GL_SMOOTH);
+    check(value == GL_SMOOTH, "smooth shading");
     glGetIntegerv(GL_DEPTH_FUNC, &value);
-    EXPECT_EQ(value, GL_LESS);
+    check(value == GL_LESS, "depth function");
     glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &value);
-    EXPECT_EQ(value, GL_NICEST);
+    check(value == GL_NICEST, "perspective hint");
     GLfloat clear[4] = {1, 1, 1, 1};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    EXPECT_EQ(clear[0] + clear[1] + clear[2] + clear[3], 0.0f);
+    check(clear[0] == 0 && clear[1] == 0 && clear[2] == 0 && clear[3] == 0, "clear colour");
+    GLfloat depth = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    check(depth == 1.0f, "clear depth");
+    check(shared->lights().empty() && shared->objects().empty() && !shared->simulator(), "empty scene");
+    return faults;
+}
+
+// The scene is created once per process, so its start state is checked in a fresh child.
+TEST(SceneSetup, FixedRenderStateAndVendor) {
+    EXPECT_EXIT(std::exit(SceneStartStateFaults()), testing::ExitedWithCode(0), "");
 }
 
 TEST(CameraProjection, ReshapeSetsViewportAndPerspective) {

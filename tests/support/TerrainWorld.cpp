@@ -4,6 +4,8 @@
 #include "HeadlessContext.h"
 #include "Scene.h"
 
+#include <epoxy/gl.h>
+
 TerrainWorld& SharedTerrainWorld() {
     static TerrainWorld world = [] {
         TerrainWorld made;
@@ -12,8 +14,12 @@ TerrainWorld& SharedTerrainWorld() {
         made.terrain = std::make_shared<FractalTerrain>();
         made.terrain->awakeFromNib();
         Scene::sharedScene();
+        // As in the viewer, the light is created under an identity modelview: it sits at the eye.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
         made.simulation = std::make_shared<TerrainSimulation>();
         made.startupAlerts = testPlatform().alerts;
+        made.startupSettings = globalSettings;
         return made;
     }();
     scene->setSimulator(world.simulation);

@@ -2,6 +2,7 @@
 // The terrain application assembled on the test host, once per test binary: the simulation
 // creates the run's light, and light numbers are never reused, so a second one would not do.
 #include "FractalTerrain.h"
+#include "Globals.h"
 #include "TerrainSimulation.h"
 #include "TestPlatform.h"
 
@@ -13,6 +14,8 @@ struct TerrainWorld {
     std::shared_ptr<TerrainSimulation> simulation;
     // Alerts shown while the world was assembled.
     std::vector<RecordedAlert> startupAlerts;
+    // The shared settings right after start-up; later tests may change them.
+    Settings startupSettings{};
 };
 
 // Builds the world on first use with the build tree's resources; needs the GL context current.
