@@ -25,7 +25,7 @@ class DecompressStream {
 };
 } // namespace
 
-std::vector<uint8_t> bunzip2(std::span<const uint8_t> input) {
+std::vector<uint8_t> bunzip2(std::span<const uint8_t> input, size_t maxOutput) {
     DecompressStream decompress(input);
     bz_stream& stream = decompress.stream;
     std::array<char, kChunkSize> chunk;
@@ -39,6 +39,9 @@ std::vector<uint8_t> bunzip2(std::span<const uint8_t> input) {
             throw Bzip2Exception();
         }
         size_t produced = kChunkSize - stream.avail_out;
+        if (produced > maxOutput - result.size()) {
+            throw Bzip2Exception("decompressed data larger than the limit");
+        }
         result.insert(result.end(), chunk.data(), chunk.data() + produced);
         if (status == BZ_STREAM_END) {
             return result;

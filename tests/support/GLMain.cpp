@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -14,5 +17,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gl_tests: cannot create a headless OpenGL context: %s\n", context.error());
         return 1;
     }
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leaks are looked for while the context lives: the driver's own teardown loses memory
+    // that is not ours, and once it is unloaded its frames can no longer be named.
+    __lsan_do_leak_check();
+#endif
+    return result;
 }

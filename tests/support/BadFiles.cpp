@@ -1,0 +1,155 @@
+#include "BadFiles.h"
+
+#include <bzlib.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+void AppendTo(void* context, void* data, int size) {
+    auto* bytes = static_cast<Bytes*>(context);
+    bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+void PutBigEndian32(Bytes& bytes, size_t offset, uint32_t value) {
+    for (int k = 0; k < 4; ++k) {
+        bytes[offset + k] = static_cast<uint8_t>(value >> (24 - 8 * k));
+    }
+}
+
+// Writes bits least significant first, as deflate packs them.
+class BitWriter {
+  public:
+    void put(uint32_t bits, int count) {
+        for (int k = 0; k < count; ++k) {
+            if (used == 0) {
+                bytes.push_back(0);
+            }
+            bytes.back() |= static_cast<uint8_t>(((bits >> k) & 1) << used);
+            used = (used + 1) % 8;
+        }
+    }
+    // Huffman codes go most significant bit first.
+    void putCode(uint32_t code, int length) {
+        for (int k = length - 1; k >= 0; --k) {
+            put((code >> k) & 1, 1);
+        }
+    }
+    Bytes bytes;
+
+  private:
+    int used = 0;
+};
+
+// A zlib stream of count zeros: one literal, then copies of 258 bytes at distance 1.
+Bytes ZlibZeros(size_t count) {
+    BitWriter out;
+    out.put(1, 1);        // last block
+    out.put(1, 2);        // fixed Huffman codes
+    out.putCode(0x30, 8); // literal 0
+    for (size_t left = count - 1; left >= 258; left -= 258) {
+        out.putCode(0xc5, 8); // length 258
+        out.putCode(0, 5);    // distance 1
+    }
+    out.putCode(0, 7); // end of block; the few zeros left over are not needed
+    Bytes stream{0x78, 0x01};
+    stream.insert(stream.end(), out.bytes.begin(), out.bytes.end());
+    stream.insert(stream.end(), 4, 0); // Adler-32, not checked by the decoder
+    return stream;
+}
+
+void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
+    size_t at = png.size();
+    png.resize(at + 8);
+    PutBigEndian32(png, at, static_cast<uint32_t>(data.size()));
+    std::memcpy(png.data() + at + 4, type, 4);
+    png.insert(png.end(), data.begin(), data.end());
+    png.insert(png.end(), 4, 0); // CRC, not checked by the decoder
+}
+} // namespace
+
+Bytes GreyPng(int width, int height) {
+    Bytes pixels(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<uint8_t>(i * 29);
+    }
+    Bytes png;
+    stbi_write_png_to_func(AppendTo, &png, width, height, 1, pixels.data(), width);
+    return png;
+}
+
+Bytes PngClaimingSize(uint32_t width, uint32_t height) {
+    Bytes png = GreyPng(4, 4);
+    PutBigEndian32(png, 16, width);
+    PutBigEndian32(png, 20, height);
+    return png;
+}
+
+Bytes InflatingPng(size_t inflatedBytes) {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes header(13, 0);
+    PutBigEndian32(header, 0, 1);
+    PutBigEndian32(header, 4, 1);
+    header[8] = 8; // 8-bit grey
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", ZlibZeros(inflatedBytes));
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+Bytes JpegWithOversizedHuffmanTable() {
+    Bytes pixels(16 * 16 * 3, 128);
+    Bytes jpeg;
+    stbi_write_jpg_to_func(AppendTo, &jpeg, 16, 16, 3, pixels.data(), 90);
+    for (size_t k = 0; k + 1 < jpeg.size(); ++k) {
+        if (jpeg[k] == 0xff && jpeg[k + 1] == 0xc4) {
+            // Marker, length, table class and number, then the 16 code counts.
+            std::memset(jpeg.data() + k + 5, 0xff, 16);
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("the JPEG writer wrote no Huffman table");
+}
+
+Bytes PgmWithOverflowingWidth() {
+    std::string text = "P5\n99999999999 4\n255\n" + std::string(16, '\x7f');
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Pgm16(int side, uint16_t level) {
+    std::string header = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n65535\n";
+    Bytes pgm(header.begin(), header.end());
+    for (int i = 0; i < side * side; ++i) {
+        pgm.push_back(static_cast<uint8_t>(level >> 8));
+        pgm.push_back(static_cast<uint8_t>(level));
+    }
+    return pgm;
+}
+
+Bytes Bzip2Zeros(size_t count) {
+    bz_stream stream{};
+    if (BZ2_bzCompressInit(&stream, 9, 0, 0) != BZ_OK) {
+        throw std::runtime_error("BZ2_bzCompressInit failed");
+    }
+    std::vector<char> zeros(1 << 20, 0);
+    std::vector<char> chunk(1 << 16);
+    Bytes out;
+    int status = BZ_RUN_OK;
+    do {
+        const bool last = count <= zeros.size();
+        const size_t feed = last ? count : zeros.size();
+        count -= feed;
+        stream.next_in = zeros.data();
+        stream.avail_in = static_cast<unsigned>(feed);
+        do {
+            stream.next_out = chunk.data();
+            stream.avail_out = static_cast<unsigned>(chunk.size());
+            status = BZ2_bzCompress(&stream, last ? BZ_FINISH : BZ_RUN);
+            out.insert(out.end(), chunk.data(), chunk.data() + chunk.size() - stream.avail_out);
+        } while (last ? status != BZ_STREAM_END : stream.avail_in > 0);
+    } while (status != BZ_STREAM_END);
+    BZ2_bzCompressEnd(&stream);
+    return out;
+}
