@@ -1,5 +1,6 @@
 // Fractal subdivision to 1024 x 1024 against drawing the same number of gasdev deviates alone. The
-// two run interleaved with repetitions; the ratio of their median times ends the output as "R1".
+// two run interleaved with repetitions; the worse ratio of their fastest repetitions (the ones least
+// disturbed by other work on the machine) ends the output as "R1", after the medians for comparison.
 #include "Random.h"
 #include "Subdivision.h"
 
@@ -62,6 +63,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
         std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
         return times[times.size() / 2];
     }
+    double fastest(const std::string& name) const {
+        const std::vector<double>& times = realTimes.at(name);
+        return *std::min_element(times.begin(), times.end());
+    }
 
     std::map<std::string, std::vector<double>> realTimes;
 };
@@ -71,7 +76,7 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     // Defaults first, so flags given on the command line win.
     std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=9";
+    std::string repetitions = "--benchmark_repetitions=15";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     args.push_back(repetitions.data());
     args.push_back(interleaving.data());
@@ -91,9 +96,13 @@ int main(int argc, char** argv) {
         const std::string gasdev = std::string(kGasdev) + arguments;
         if (!reporter.realTimes.count(subdivision) || !reporter.realTimes.count(gasdev))
             continue;
-        const double ratio = reporter.median(subdivision) / reporter.median(gasdev);
-        std::printf("%s: subdivision %.3f ms, gasdev alone %.3f ms (median), ratio %.3f\n", arguments,
-                    reporter.median(subdivision), reporter.median(gasdev), ratio);
+        const double ratio = reporter.fastest(subdivision) / reporter.fastest(gasdev);
+        std::printf(
+            "%s: subdivision %.3f ms, gasdev alone %.3f ms (fastest), ratio %.3f; medians %.3f / %.3f ms, "
+            "ratio %.3f\n",
+            arguments, reporter.fastest(subdivision), reporter.fastest(gasdev), ratio,
+            reporter.median(subdivision), reporter.median(gasdev),
+            reporter.median(subdivision) / reporter.median(gasdev));
         worst = std::max(worst, ratio);
     }
     std::printf("R1 %.3f\n", worst);
