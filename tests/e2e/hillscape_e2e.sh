@@ -28,7 +28,7 @@ step() { echo "-- $*"; }
 
 # Window id of the top-level window titled exactly $1 (SDL titles are UTF-8 WM_NAME, which
 # xdotool search --name does not match), or nothing.
-window_titled() { xwininfo -root -tree | awk -v title="\"$1\":" '$2 == title { print $1; exit }'; }
+window_titled() { xwininfo -root -tree | awk -v title=" \"$1\": (" 'index($0, title) { print $1; exit }'; }
 
 wait_for_window() {
     local id
@@ -152,17 +152,60 @@ settle
 shoot turned
 expect_change noboxes turned "drag"
 
-step "the file chooser opens from the source popup and loads a picture"
+step "the four render modes look different and none is blank"
+# The panel's radio buttons, one line apart below "Render mode".
+mode_x=$((view_width + 18))
+for mode in 0 1 2 3; do
+    xdotool mousemove "$mode_x" $((264 + 23 * mode)) click 1
+    settle 2.5
+    shoot "mode$mode"
+    import -window root "$work/mode$mode-window.png"
+    not_blank "mode$mode" || fail "render mode $mode is blank"
+done
+for a in 0 1 2; do
+    for b in $(seq $((a + 1)) 3); do expect_change "mode$a" "mode$b" "render modes $a and $b"; done
+done
+
+step "another built-in picture rebuilds the terrain"
+xdotool mousemove "$mode_x" $((264 + 23)) click 1 # shading draws fastest of the filled modes
+settle 2.5
+shoot shaded
 source_combo_x=$((view_width + 170))
-xdotool mousemove "$source_combo_x" 42 click 1
-settle 0.8
-# The popup lists the built-in pictures and then the file entry, one line each below the combo.
-xdotool mousemove "$source_combo_x" $((42 + 5 * 17)) click 1
+choose_source() { # popup entry
+    xdotool mousemove "$source_combo_x" 42 click 1
+    settle 0.8
+    xdotool mousemove "$source_combo_x" $((42 + ($1 + 1) * 17)) click 1
+}
+choose_source 1 # Island
+settle 3
+shoot island
+expect_change shaded island "Island instead of Mountains"
+choose_source 0 # back to Mountains, drawn as before: no subdivision, so no noise
+settle 3
+shoot mountains
+expect_same shaded mountains "Mountains again"
+
+step "a bad file chosen in the file chooser shows the alert and keeps the terrain"
+echo "not a picture" >"$work/home/broken.png"
+choose_source 4
+settle 2
+xdotool key Down Down Return # "..", then broken.png
+alert=$(wait_for_window "Fractal Terrain")
+xdotool windowfocus --sync "$alert" key Return
+wait_until_gone "Fractal Terrain"
 settle
-xdotool key Down Down Return # "..", then flat.png
+xdotool key Escape # the chooser asks again; cancelling falls back to the first picture
+settle 3
+shoot kept
+expect_same mountains kept "terrain after the rejected file"
+
+step "the file chooser opens from the source popup and loads a picture"
+choose_source 4 # the file entry
+settle
+xdotool key Down Down Down Return # "..", broken.png, then flat.png
 settle 3
 shoot flat
-expect_change turned flat "flat picture loaded"
+expect_change kept flat "flat picture loaded"
 
 step "it quits on request and has drawn frames all along"
 kill -TERM "$app"
