@@ -25,12 +25,16 @@ std::string Milliseconds(double seconds) {
 } // namespace
 
 void RecordRatio(benchmark::State& state, const std::string& name, const PairedTiming& timing,
-                 const std::string& firstLabel, const std::string& secondLabel) {
+                 const std::string& firstLabel, const std::string& secondLabel, ThreadCpu threadCpu) {
     state.counters[firstLabel + "_ms"] = timing.first() * 1000.0;
     state.counters[secondLabel + "_ms"] = timing.second() * 1000.0;
-    RecordFigure(state, name, timing.ratio(),
-                 firstLabel + " " + Milliseconds(timing.first()) + " / " + secondLabel + " " +
-                     Milliseconds(timing.second()) + " (medians)");
+    std::string detail = firstLabel + " " + Milliseconds(timing.first()) + " / " + secondLabel + " " +
+                         Milliseconds(timing.second()) + " (medians";
+    if (threadCpu == ThreadCpu::shown) {
+        detail += "; CPU of the calling thread " + Milliseconds(timing.firstThreadCpu()) + " / " +
+                  Milliseconds(timing.secondThreadCpu());
+    }
+    RecordFigure(state, name, timing.ratio(), detail + ")");
 }
 
 void RecordFigure(benchmark::State& state, const std::string& name, double value, const std::string& detail) {

@@ -7,9 +7,14 @@
 
 class PairedTiming;
 
+// Whether the CPU time of the calling thread means something for a ratio: not when the work runs
+// in other processes.
+enum class ThreadCpu { shown, hidden };
+
 // A ratio of two sides measured in turns; the medians go into the benchmark's counters too.
 void RecordRatio(benchmark::State& state, const std::string& name, const PairedTiming& timing,
-                 const std::string& firstLabel, const std::string& secondLabel);
+                 const std::string& firstLabel, const std::string& secondLabel,
+                 ThreadCpu threadCpu = ThreadCpu::shown);
 // A figure that is one measurement.
 void RecordFigure(benchmark::State& state, const std::string& name, double value, const std::string& detail);
 

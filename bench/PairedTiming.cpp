@@ -2,6 +2,23 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <time.h>
+
+namespace {
+double Seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+} // namespace
+
+double PairedTiming::WallSeconds() {
+    return Seconds(CLOCK_MONOTONIC);
+}
+
+double PairedTiming::ThreadCpuSeconds() {
+    return Seconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
 double PairedTiming::Median(std::vector<double> seconds) {
     if (seconds.empty()) {

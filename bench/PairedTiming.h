@@ -1,34 +1,45 @@
 #pragma once
 // Two things measured in turns within one run: each sample times both, and the one that goes first
-// swaps from sample to sample, so drift of the machine and warm caches fall on both alike.
-#include <chrono>
+// swaps from sample to sample, so drift of the machine and warm caches fall on both alike. Besides
+// the wall time it keeps the CPU time of the calling thread, the one that submits GL work.
 #include <vector>
 
 class PairedTiming {
   public:
     template <typename A, typename B> void sample(A&& a, B&& b) {
-        if (first_.size() % 2 == 0) {
-            first_.push_back(Seconds(a));
-            second_.push_back(Seconds(b));
+        if (first_.wall.size() % 2 == 0) {
+            first_.add(a);
+            second_.add(b);
         } else {
-            second_.push_back(Seconds(b));
-            first_.push_back(Seconds(a));
+            second_.add(b);
+            first_.add(a);
         }
     }
 
-    // Median seconds of each side.
-    double first() const { return Median(first_); }
-    double second() const { return Median(second_); }
+    // Medians in seconds.
+    double first() const { return Median(first_.wall); }
+    double second() const { return Median(second_.wall); }
+    double firstThreadCpu() const { return Median(first_.threadCpu); }
+    double secondThreadCpu() const { return Median(second_.threadCpu); }
     double ratio() const { return first() / second(); }
 
   private:
-    template <typename F> static double Seconds(F&& run) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    struct Series {
+        template <typename F> void add(F&& run) {
+            const double wallStart = WallSeconds();
+            const double cpuStart = ThreadCpuSeconds();
+            run();
+            threadCpu.push_back(ThreadCpuSeconds() - cpuStart);
+            wall.push_back(WallSeconds() - wallStart);
+        }
+        std::vector<double> wall;
+        std::vector<double> threadCpu;
+    };
+
+    static double WallSeconds();
+    static double ThreadCpuSeconds();
     static double Median(std::vector<double> seconds);
 
-    std::vector<double> first_;
-    std::vector<double> second_;
+    Series first_;
+    Series second_;
 };

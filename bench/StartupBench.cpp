@@ -68,7 +68,7 @@ void BM_StartUp(benchmark::State& state) {
         state.SkipWithError(error.what());
         return;
     }
-    RecordRatio(state, "R5", timing, "hillscape", "bare_sdl_frame");
+    RecordRatio(state, "R5", timing, "hillscape", "bare_sdl_frame", ThreadCpu::hidden);
 }
 
 BENCHMARK(BM_StartUp)->Iterations(kSamples)->Unit(benchmark::kMillisecond);

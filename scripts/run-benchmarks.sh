@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fresh Debian 12 machine: installs the packages, builds Release into build-release and runs every
+# benchmark program. Ends with each figure beside its absolute measurements, then one
+# machine-readable line per figure: "R1 <ratio>" ... "R5 <ratio>" and "traversal_us <number>".
+# SKIP_INSTALL_DEPS=1 leaves out the package step on a machine that has the packages already.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ "${SKIP_INSTALL_DEPS:-0}" != 1 ]]; then
+  scripts/install-deps.sh
+fi
+BUILD_DIR=build-release BUILD_TYPE=Release scripts/build.sh
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+for program in subdivision_bench terrain_bench startup_bench; do
+  echo "== $program"
+  "build-release/bench/$program" | tee -a "$log"
+done
+echo "== figures"
+grep -E '^(/[0-9/]+: subdivision|R[0-9]+: |traversal_us: )' "$log"
+status=0
+for figure in R1 R2 R3 R4 R5 traversal_us; do
+  if ! grep -E "^$figure [0-9.]+$" "$log" | tail -n 1; then
+    echo "$figure: not measured" >&2
+    status=1
+  fi
+done
+exit "$status"
