@@ -1,7 +1,8 @@
 #pragma once
 // Loading a source picture for the terrain: the picture must be square, at most 1024 pixels a side
-// and a power of two a side; it becomes one luminance sample per pixel. Alpha is ignored: a pixel
-// gives the luminance of its stored colour however transparent it is.
+// and a power of two a side; it becomes one luminance sample per pixel. The pixel size is taken as
+// the size at 72 DPI (recorded resolutions are ignored). Alpha is ignored: a pixel gives the
+// luminance of its stored colour however transparent it is.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
