@@ -7,17 +7,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 constexpr int kSamples = 15;
+// A start-up that takes this long is hanging, not slow.
+constexpr int kTimeoutMs = 30000;
 
 // This process's environment without a display, on SDL's offscreen driver, the frame limit set.
 std::vector<std::string> ChildEnvironment() {
@@ -35,6 +42,19 @@ std::vector<std::string> ChildEnvironment() {
     return variables;
 }
 
+// True once the child has ended, false when it is still running after kTimeoutMs.
+bool ExitsInTime(pid_t child) {
+    // glibc's <sys/pidfd.h> declares pidfd_open without C linkage, so the system call is made directly.
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (descriptor < 0) {
+        throw std::runtime_error(std::string("cannot watch a child process: ") + std::strerror(errno));
+    }
+    pollfd watch{descriptor, POLLIN, 0};
+    const int ready = poll(&watch, 1, kTimeoutMs);
+    close(descriptor);
+    return ready > 0;
+}
+
 // Starts the program and waits for it; a failed start or a non-zero exit is an error.
 void RunToExit(const std::string& program, const std::vector<std::string>& environment) {
     std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
@@ -46,6 +66,11 @@ void RunToExit(const std::string& program, const std::vector<std::string>& envir
     pid_t child = 0;
     if (int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data())) {
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(error));
+    }
+    if (!ExitsInTime(child)) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        throw std::runtime_error(program + " did not exit within " + std::to_string(kTimeoutMs) + " ms");
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
