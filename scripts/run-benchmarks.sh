@@ -13,7 +13,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for program in subdivision_bench terrain_bench startup_bench; do
   echo "== $program"
-  "build-release/bench/$program" | tee -a "$log"
+  "build-release/bench/$program" --benchmark_color=false | tee -a "$log"
 done
 echo "== figures"
 grep -E '^(/[0-9/]+: subdivision|R[0-9]+: |traversal_us: )' "$log"
