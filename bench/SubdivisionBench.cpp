@@ -1,12 +1,13 @@
-// Fractal subdivision to 1024 x 1024 against drawing the same number of gasdev deviates alone. The
-// two run interleaved with repetitions; the worse ratio of their fastest repetitions (the ones least
-// disturbed by other work on the machine) ends the output as "R1", after the medians for comparison.
+// Fractal subdivision to 1024 x 1024 against drawing the same number of gasdev deviates alone. Each
+// sample times both, the one going first swapping from sample to sample, so load on the machine
+// falls on both alike; the worse median ratio of the two cases ends the output as "R1".
 #include "Random.h"
 #include "Subdivision.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -14,8 +15,21 @@
 
 namespace {
 
-constexpr const char* kSubdivision = "Subdivision";
-constexpr const char* kGasdev = "Gasdev";
+struct Medians {
+    double subdivision, gasdev, ratio; // milliseconds, milliseconds, median of the per-sample ratios
+};
+std::map<std::string, Medians> results;
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+template <class F> double Milliseconds(F&& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 size_t DeviatesDrawn(int sourceSize, int steps) {
     size_t count = 0;
@@ -24,86 +38,65 @@ size_t DeviatesDrawn(int sourceSize, int steps) {
     return count;
 }
 
-void BM_Subdivision(benchmark::State& state) {
+void BM_SubdivisionAgainstGasdev(benchmark::State& state) {
     const auto size = static_cast<uint16_t>(state.range(0));
     const auto steps = static_cast<uint8_t>(state.range(1));
+    const size_t deviates = DeviatesDrawn(size, steps);
     std::vector<float> source(size_t(size) * size);
     for (size_t i = 0; i < source.size(); i++)
         source[i] = float(i % 251) / 250.0f;
     int32_t seed = -1;
-    for (auto _ : state) {
+    const auto subdivide = [&] {
         const SubdividedHeightMap map = SubdivideHeightMap(source, size, steps, 1.0f, 0.5f, &seed);
         benchmark::DoNotOptimize(map.samples.data());
-    }
-}
-
-void BM_Gasdev(benchmark::State& state) {
-    const size_t count = DeviatesDrawn(int(state.range(0)), int(state.range(1)));
-    int32_t seed = -1;
-    for (auto _ : state)
-        for (size_t i = 0; i < count; i++)
+    };
+    const auto drawAlone = [&] {
+        for (size_t i = 0; i < deviates; i++)
             benchmark::DoNotOptimize(gasdev(&seed));
+    };
+
+    std::vector<double> subdivision, gasdevAlone, ratios;
+    for (auto _ : state) {
+        double a, b;
+        if (subdivision.size() % 2 == 0) {
+            a = Milliseconds(subdivide);
+            b = Milliseconds(drawAlone);
+        } else {
+            b = Milliseconds(drawAlone);
+            a = Milliseconds(subdivide);
+        }
+        subdivision.push_back(a);
+        gasdevAlone.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const Medians medians{Median(subdivision), Median(gasdevAlone), Median(ratios)};
+    state.counters["subdivision_ms"] = medians.subdivision;
+    state.counters["gasdev_ms"] = medians.gasdev;
+    state.counters["ratio"] = medians.ratio;
+    results[std::to_string(size) + "x" + std::to_string(size) + " + " + std::to_string(steps) + " steps"] =
+        medians;
 }
 
-BENCHMARK(BM_Subdivision)->Name(kSubdivision)->Args({128, 3})->Args({16, 6})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gasdev)->Name(kGasdev)->Args({128, 3})->Args({16, 6})->Unit(benchmark::kMillisecond);
-
-// Keeps the real time of every repetition, by benchmark name.
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTimes[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double median(const std::string& name) const {
-        std::vector<double> times = realTimes.at(name);
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
-    }
-    double fastest(const std::string& name) const {
-        const std::vector<double>& times = realTimes.at(name);
-        return *std::min_element(times.begin(), times.end());
-    }
-
-    std::map<std::string, std::vector<double>> realTimes;
-};
+BENCHMARK(BM_SubdivisionAgainstGasdev)
+    ->Args({128, 3})
+    ->Args({16, 6})
+    ->Iterations(101)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Defaults first, so flags given on the command line win.
-    std::vector<char*> args{argv[0]};
-    std::string repetitions = "--benchmark_repetitions=15";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    args.push_back(repetitions.data());
-    args.push_back(interleaving.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     double worst = 0.0;
-    for (const char* arguments : {"/128/3", "/16/6"}) {
-        const std::string subdivision = std::string(kSubdivision) + arguments;
-        const std::string gasdev = std::string(kGasdev) + arguments;
-        if (!reporter.realTimes.count(subdivision) || !reporter.realTimes.count(gasdev))
-            continue;
-        const double ratio = reporter.fastest(subdivision) / reporter.fastest(gasdev);
-        std::printf(
-            "%s: subdivision %.3f ms, gasdev alone %.3f ms (fastest), ratio %.3f; medians %.3f / %.3f ms, "
-            "ratio %.3f\n",
-            arguments, reporter.fastest(subdivision), reporter.fastest(gasdev), ratio,
-            reporter.median(subdivision), reporter.median(gasdev),
-            reporter.median(subdivision) / reporter.median(gasdev));
-        worst = std::max(worst, ratio);
+    for (const auto& [name, medians] : results) {
+        std::printf("%s: subdivision %.3f ms, gasdev alone %.3f ms (medians), ratio %.3f\n", name.c_str(),
+                    medians.subdivision, medians.gasdev, medians.ratio);
+        worst = std::max(worst, medians.ratio);
     }
     std::printf("R1 %.3f\n", worst);
     return 0;
