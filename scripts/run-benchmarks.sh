@@ -16,7 +16,7 @@ for program in subdivision_bench terrain_bench startup_bench; do
   "build-release/bench/$program" --benchmark_color=false | tee -a "$log"
 done
 echo "== figures"
-grep -E '^(/[0-9/]+: subdivision|R[0-9]+: |traversal_us: )' "$log"
+grep -E '(: subdivision .*ratio|^R[0-9]+: |^traversal_us: )' "$log"
 status=0
 for figure in R1 R2 R3 R4 R5 traversal_us; do
   if ! grep -E "^$figure [0-9.]+$" "$log" | tail -n 1; then
