@@ -22,6 +22,7 @@ class Noise {
 
 // Every sample draws its deviate before its neighbours are read, so no sum waits on the stack across
 // the call and the averaging overlaps the generator's work.
+// Averages of two and four neighbours multiply by 0.5 and 0.25: exact, so the same as dividing.
 inline float Displaced(float noise, double average) {
     return static_cast<float>(average + static_cast<double>(noise));
 }
@@ -45,16 +46,16 @@ void DiamondPass(float* map, int n, const Noise& noise) {
         for (int c = 1; c < n - 1; c += 2) {
             const float sampleNoise = noise.next();
             row[c] =
-                Displaced(sampleNoise, ((((double)up[c - 1] + down[c - 1]) + up[c + 1]) + down[c + 1]) / 4.0);
+                Displaced(sampleNoise, ((((double)up[c - 1] + down[c - 1]) + up[c + 1]) + down[c + 1]) * 0.25);
         }
         const float edgeNoise = noise.next();
-        row[n - 1] = Displaced(edgeNoise, ((double)up[n - 2] + down[n - 2]) / 2.0);
+        row[n - 1] = Displaced(edgeNoise, ((double)up[n - 2] + down[n - 2]) * 0.5);
     }
     const float* up = map + (n - 2) * n;
     float* row = map + (n - 1) * n;
     for (int c = 1; c < n - 1; c += 2) {
         const float sampleNoise = noise.next();
-        row[c] = Displaced(sampleNoise, ((double)up[c - 1] + up[c + 1]) / 2.0);
+        row[c] = Displaced(sampleNoise, ((double)up[c - 1] + up[c + 1]) * 0.5);
     }
     const float cornerNoise = noise.next();
     row[n - 1] = Displaced(cornerNoise, (double)up[n - 2]);
@@ -70,14 +71,14 @@ void EvenRowEdgePass(float* map, int n, const Noise& noise) {
         row[c] = Displaced(sampleNoise, (((double)down[c] + row[c - 1]) + row[c + 1]) / 3.0);
     }
     const float cornerNoise = noise.next();
-    row[n - 1] = Displaced(cornerNoise, ((double)down[n - 1] + row[n - 2]) / 2.0);
+    row[n - 1] = Displaced(cornerNoise, ((double)down[n - 1] + row[n - 2]) * 0.5);
     for (int r = 2; r < n; r += 2) {
         const float* up = map + (r - 1) * n;
         down = map + (r + 1) * n;
         row = map + r * n;
         for (int c = 1; c < n - 1; c += 2) {
             const float sampleNoise = noise.next();
-            row[c] = Displaced(sampleNoise, ((((double)up[c] + down[c]) + row[c - 1]) + row[c + 1]) / 4.0);
+            row[c] = Displaced(sampleNoise, ((((double)up[c] + down[c]) + row[c - 1]) + row[c + 1]) * 0.25);
         }
         const float edgeNoise = noise.next();
         row[n - 1] = Displaced(edgeNoise, (((double)up[n - 1] + down[n - 1]) + row[n - 2]) / 3.0);
@@ -95,13 +96,13 @@ void OddRowEdgePass(float* map, int n, const Noise& noise) {
         row[0] = Displaced(edgeNoise, (((double)up[0] + down[0]) + row[1]) / 3.0);
         for (int c = 2; c < n; c += 2) {
             const float sampleNoise = noise.next();
-            row[c] = Displaced(sampleNoise, ((((double)up[c] + down[c]) + row[c - 1]) + row[c + 1]) / 4.0);
+            row[c] = Displaced(sampleNoise, ((((double)up[c] + down[c]) + row[c - 1]) + row[c + 1]) * 0.25);
         }
     }
     const float* up = map + (n - 2) * n;
     float* row = map + (n - 1) * n;
     const float cornerNoise = noise.next();
-    row[0] = Displaced(cornerNoise, ((double)up[0] + row[1]) / 2.0);
+    row[0] = Displaced(cornerNoise, ((double)up[0] + row[1]) * 0.5);
     for (int c = 2; c < n; c += 2) {
         const float sampleNoise = noise.next();
         row[c] = Displaced(sampleNoise, (((double)up[c] + row[c - 1]) + row[c + 1]) / 3.0);
