@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Reliability checks, after the normal build and tests:
+# 1. the unit, gl and soak suites built with AddressSanitizer and UndefinedBehaviorSanitizer
+#    (build-asan), LeakSanitizer on; the e2e tests stay in the normal build: they drive the real
+#    binary under Xvfb with waits tuned to its normal speed, and the gl suite covers the same code;
+# 2. every fuzz seed once, then a short run of each libFuzzer harness, all at the same time
+#    (build-fuzz, clang): 60 s or 200000 executions each, whichever comes first.
+# Closes with "reliability: N passed, N failed" over the steps.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+passed=0
+failed=0
+step() {
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        echo "reliability: $name failed"
+        failed=$((failed + 1))
+        return 1
+    fi
+}
+
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+sanitized_build() {
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_SANITIZE=ON -DHILLSCAPE_BENCH=OFF &&
+        cmake --build build-asan -j"$jobs" --target unit_tests gl_tests
+}
+sanitized_tests() {
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -R '^(unit|gl|soak)$'
+}
+fuzz_build() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_FUZZ=ON \
+        -DHILLSCAPE_BENCH=OFF &&
+        cmake --build build-fuzz -j"$jobs" --target fuzz_harnesses
+}
+fuzz_seeds() {
+    ctest --test-dir build-fuzz --output-on-failure -L fuzz
+}
+# New inputs go to a scratch folder; the committed seeds are only read.
+fuzz_runs() {
+    local harness status=0
+    local pids=()
+    rm -rf build-fuzz/runs && mkdir -p build-fuzz/runs
+    for harness in fuzz_octree_file fuzz_bzip2 fuzz_source_picture fuzz_subdivision; do
+        mkdir -p "build-fuzz/runs/$harness"
+        build-fuzz/tests/fuzz/$harness -max_total_time=60 -runs=200000 -timeout=10 -rss_limit_mb=2048 \
+            -print_final_stats=1 -artifact_prefix="build-fuzz/runs/$harness-" "build-fuzz/runs/$harness" \
+            "tests/fuzz/corpus/$harness" >"build-fuzz/runs/$harness.log" 2>&1 &
+        pids+=($!)
+    done
+    for harness in fuzz_octree_file fuzz_bzip2 fuzz_source_picture fuzz_subdivision; do
+        if wait "${pids[0]}"; then
+            echo "$harness: $(grep -o 'number_of_executed_units: [0-9]*' "build-fuzz/runs/$harness.log")"
+        else
+            echo "$harness: FAILED, see build-fuzz/runs/$harness.log"
+            grep -m5 -E 'ERROR|runtime error|Test unit written' "build-fuzz/runs/$harness.log"
+            status=1
+        fi
+        pids=("${pids[@]:1}")
+    done
+    return $status
+}
+
+step "sanitizer build" sanitized_build && step "sanitizer tests" sanitized_tests
+step "fuzz build" fuzz_build && { step "fuzz seeds" fuzz_seeds; step "fuzz runs" fuzz_runs; }
+echo "reliability: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
