@@ -1,0 +1,208 @@
+// A long run on the shared terrain: frames with the camera flying, rebuilds across pictures and
+// step counts, every mesh size drawn. After a warm-up, resident memory and the number of GL
+// objects stay flat. Runs as its own ctest entry (label soak), outside the quick gl suite.
+#include "BadFiles.h"
+#include "Scene.h"
+#include "TerrainWorld.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HILLSCAPE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HILLSCAPE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+constexpr int kFrames = 20000;
+constexpr int kRebuilds = 300;
+// Rebuilds go through the seven sizes, and every seventh one through the eight pictures. Memory is
+// compared at the same point of that pattern, just after a 1024 build of the same picture: after the
+// warm-up (every size with every picture, every mesh loaded) and after the last full pattern.
+constexpr int kPattern = 7 * 8;
+constexpr int kWarmUpRebuilds = kPattern;
+constexpr int kLastPatternRebuild = kRebuilds / kPattern * kPattern;
+// Frames per rebuild for height maps of 16 to 1024: llvmpipe pays for every triangle, so the big
+// meshes get few frames and the run stays within minutes.
+constexpr std::array<int, 7> kFramesPerSize = {160, 150, 110, 40, 16, 2, 1};
+// A small view: fragments cost the same on every mesh and say nothing about memory.
+constexpr std::array<int, 2> kViewSize = {320, 200};
+constexpr GLuint kNameRange = 4096;
+
+// Free blocks the allocator keeps (llvmpipe's threads each have an arena) are handed back first,
+// so the figure follows what is in use.
+long ResidentBytes() {
+    malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+struct GLObjectCounts {
+    int textures = 0, programs = 0, buffers = 0;
+    bool operator==(const GLObjectCounts&) const = default;
+};
+
+GLObjectCounts CountGLObjects() {
+    GLObjectCounts counts;
+    for (GLuint name = 1; name <= kNameRange; ++name) {
+        counts.textures += glIsTexture(name) ? 1 : 0;
+        counts.programs += glIsProgram(name) ? 1 : 0;
+        counts.buffers += glIsBuffer(name) ? 1 : 0;
+    }
+    return counts;
+}
+
+struct SourceChoice {
+    int popupEntry;   // 0 to 3 built in, 4 a file
+    std::string path; // the file for entry 4
+    int side;
+};
+
+class Soak : public testing::Test {
+  protected:
+    void SetUp() override {
+        world = &SharedTerrainWorld();
+        scene->reshape(kViewSize);
+        pictures = std::filesystem::temp_directory_path() / ("soak-" + std::to_string(getpid()));
+        std::filesystem::create_directories(pictures);
+        testPlatform().clear();
+        const int builtInSides[] = {256, 256, 256, 128};
+        for (int entry = 0; entry < 4; ++entry) {
+            choices.push_back({entry, "", builtInSides[entry]});
+        }
+        for (int side : {1, 8, 16, 64}) {
+            std::string path = (pictures / ("side" + std::to_string(side) + ".png")).string();
+            Bytes png = GreyPng(side, side);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), png.size());
+            choices.push_back({4, path, side});
+        }
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(pictures);
+        testPlatform().clear();
+    }
+
+    // The i-th picture whose side fits a height map of mapSide.
+    const SourceChoice& choiceFor(int i, int mapSide) const {
+        std::vector<const SourceChoice*> fitting;
+        for (const SourceChoice& choice : choices) {
+            if (choice.side <= mapSide) {
+                fitting.push_back(&choice);
+            }
+        }
+        return *fitting[static_cast<size_t>(i) % fitting.size()];
+    }
+
+    // Picks the picture as the panel does, then rebuilds at the steps that give mapSide.
+    void rebuild(const SourceChoice& choice, int mapSide) {
+        FractalTerrain& terrain = *world->terrain;
+        if (choice.popupEntry == 4) {
+            testPlatform().openPanelAnswers.push_back(choice.path);
+        }
+        terrain.sourcePopup.selectItemAtIndex(choice.popupEntry);
+        terrain.chooseSourceImage(&terrain);
+        ASSERT_EQ(terrain.sourceImageSize, choice.side);
+        auto steps = static_cast<uint8_t>(std::log2(mapSide / choice.side));
+        terrain.subdivisionSlider.setIntValue(steps);
+        terrain.subdivisionSteps = steps;
+        terrain.rebuild(&terrain.subdivisionSlider);
+        ASSERT_EQ(terrain.heightMapSize, mapSide);
+    }
+
+    // Frames as the view draws them, the camera turning and flying forward.
+    void fly(int frames) {
+        TerrainSimulation& simulation = *world->simulation;
+        simulation.resetCamera();
+        simulation.scrollWheel({0, 0, 0.0f, 40.0f});
+        for (int f = 0; f < frames; ++f) {
+            simulation.mouseDragged({0, 0, (f % 40) < 20 ? 1.0f : -1.0f, (f % 16) < 8 ? 0.5f : -0.5f});
+            scene->update();
+            scene->render();
+        }
+    }
+
+    TerrainWorld* world = nullptr;
+    std::filesystem::path pictures;
+    std::vector<SourceChoice> choices;
+};
+
+TEST_F(Soak, FramesAndRebuildsKeepMemoryAndGLObjectsFlat) {
+    ASSERT_TRUE(testPlatform().alerts.empty());
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    long residentAfterWarmUp = 0;
+    long residentAfterLastPattern = 0;
+    GLObjectCounts objectsAfterWarmUp;
+    std::array<int, 7> framesAtSize{};
+    std::array<double, 7> secondsAtSize{};
+    for (int r = 0; r < kRebuilds; ++r) {
+        if (r == kWarmUpRebuilds) {
+            residentAfterWarmUp = ResidentBytes();
+            objectsAfterWarmUp = CountGLObjects();
+        }
+        if (r == kLastPatternRebuild) {
+            residentAfterLastPattern = ResidentBytes();
+        }
+        if (r % (kPattern / 2) == 0) {
+            std::printf("soak: rebuild %d, %d frames, resident %.2f MB\n", r, frames,
+                        ResidentBytes() / 1048576.0);
+            std::fflush(stdout);
+        }
+        const size_t k = static_cast<size_t>(r) % kFramesPerSize.size();
+        const int mapSide = 16 << k;
+        rebuild(choiceFor(r / 7, mapSide), mapSide);
+        const int count =
+            r == kRebuilds - 1 ? kFrames - frames : std::min(kFramesPerSize[k], kFrames - frames);
+        const auto flown = std::chrono::steady_clock::now();
+        fly(count);
+        secondsAtSize[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - flown).count();
+        frames += count;
+        framesAtSize[k] += count;
+    }
+    const GLObjectCounts objectsAtEnd = CountGLObjects();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("soak: %d frames, %d rebuilds in %.1f s; frames per size 16..1024:", frames, kRebuilds,
+                seconds);
+    for (size_t k = 0; k < framesAtSize.size(); ++k) {
+        std::printf(" %d (%.1f s)", framesAtSize[k], secondsAtSize[k]);
+    }
+    std::printf("\nsoak: resident %.2f MB after warm-up (rebuild %d), %.2f MB after rebuild %d (%+.2f MB)\n",
+                residentAfterWarmUp / 1048576.0, kWarmUpRebuilds, residentAfterLastPattern / 1048576.0,
+                kLastPatternRebuild, (residentAfterLastPattern - residentAfterWarmUp) / 1048576.0);
+    std::printf("soak: GL textures %d -> %d, programs %d -> %d, buffers %d -> %d\n",
+                objectsAfterWarmUp.textures, objectsAtEnd.textures, objectsAfterWarmUp.programs,
+                objectsAtEnd.programs, objectsAfterWarmUp.buffers, objectsAtEnd.buffers);
+
+    EXPECT_EQ(frames, kFrames);
+    for (int n : framesAtSize) {
+        EXPECT_GT(n, 0);
+    }
+    EXPECT_TRUE(testPlatform().alerts.empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(objectsAtEnd, objectsAfterWarmUp);
+#if defined(HILLSCAPE_ADDRESS_SANITIZER)
+    // The sanitizer's quarantine holds freed blocks back, so resident memory says nothing here;
+    // LeakSanitizer checks the run instead.
+#else
+    EXPECT_LT(residentAfterLastPattern - residentAfterWarmUp, 2L << 20);
+#endif
+}
+} // namespace
