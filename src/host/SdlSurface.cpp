@@ -1,5 +1,7 @@
 #include "SdlSurface.h"
 
+#include "GLWindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,28 +12,6 @@ namespace {
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 700;
 
-bool CreateWindowAndContext(int samples, SDL_Window*& window, SDL_GLContext& context) {
-    SDL_GL_ResetAttributes(); // leaves the profile mask at 0: a compatibility context
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window = SDL_CreateWindow("Hillscape", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
-                              kInitialHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (window == nullptr) {
-        return false;
-    }
-    context = SDL_GL_CreateContext(window);
-    if (context == nullptr) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 SdlSurface::SdlSurface() {
@@ -39,8 +19,7 @@ SdlSurface::SdlSurface() {
     if (timerState_->eventType == static_cast<Uint32>(-1)) {
         throw HostError(std::string("cannot register the frame timer event: ") + SDL_GetError());
     }
-    // Multisampling where the driver offers it, else none.
-    if (!CreateWindowAndContext(4, window_, context_) && !CreateWindowAndContext(0, window_, context_)) {
+    if (!CreateGLWindow(kInitialWidth, kInitialHeight, window_, context_)) {
         throw HostError(std::string("cannot create an OpenGL 2.1 window: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window_, context_);

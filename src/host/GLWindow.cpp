@@ -1,0 +1,31 @@
+#include "GLWindow.h"
+
+namespace {
+bool CreateWindowAndContext(int samples, int width, int height, SDL_Window*& window, SDL_GLContext& context) {
+    SDL_GL_ResetAttributes(); // leaves the profile mask at 0: a compatibility context
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window = SDL_CreateWindow("Hillscape", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (window == nullptr) {
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CreateGLWindow(int width, int height, SDL_Window*& window, SDL_GLContext& context) {
+    return CreateWindowAndContext(4, width, height, window, context) ||
+           CreateWindowAndContext(0, width, height, window, context);
+}

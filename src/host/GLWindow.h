@@ -1,0 +1,7 @@
+#pragma once
+// The viewer's hidden window titled "Hillscape" with its OpenGL 2.1 compatibility context:
+// double-buffered, 24-bit depth, 4x multisampling where the driver offers it, else none.
+#include <SDL.h>
+
+// False, with the reason in SDL_GetError(), when neither variant could be made.
+bool CreateGLWindow(int width, int height, SDL_Window*& window, SDL_GLContext& context);
