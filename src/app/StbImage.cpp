@@ -59,10 +59,9 @@ class ByteCursor {
   public:
     ByteCursor(const stbi_uc* data, int length) : data(data), length(length) {}
     int next() { return at < length ? data[at++] : (at++, 0); }
-    int peek() const { return at < length ? data[at] : 0; }
     bool atEnd() const { return at >= length; }
-    int position() const { return at; }
-    void skip(int count) { at += count; }
+    // Like the decoder, a negative count goes to the end.
+    void skip(int count) { at = count < 0 || count >= length - at ? length : at + count; }
 
   private:
     const stbi_uc* data;

@@ -32,7 +32,10 @@ void CullAgainstHalfSpace(octree_struct* octree) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OctreeCheck check = ValidateOctree({data, size});
     if (!check.valid()) {
-        return OctreeFaultText(check.fault) == nullptr;
+        if (*OctreeFaultText(check.fault) == '\0') {
+            __builtin_trap(); // every fault has its text
+        }
+        return 0;
     }
     // The loader's block: a copy, aligned for the node records.
     std::vector<uint8_t> image(data, data + size);
