@@ -45,8 +45,8 @@ void DiamondPass(float* map, int n, const Noise& noise) {
         float* row = map + r * n;
         for (int c = 1; c < n - 1; c += 2) {
             const float sampleNoise = noise.next();
-            row[c] =
-                Displaced(sampleNoise, ((((double)up[c - 1] + down[c - 1]) + up[c + 1]) + down[c + 1]) * 0.25);
+            row[c] = Displaced(sampleNoise,
+                               ((((double)up[c - 1] + down[c - 1]) + up[c + 1]) + down[c + 1]) * 0.25);
         }
         const float edgeNoise = noise.next();
         row[n - 1] = Displaced(edgeNoise, ((double)up[n - 2] + down[n - 2]) * 0.5);

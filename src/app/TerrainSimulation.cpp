@@ -25,14 +25,17 @@ TerrainSimulation::TerrainSimulation() {
     gFractalTerrain->rebuild(this);
     speed_ = 0.0f;
     if (globalInfo.gpuVendor == 1) {
-        CurrentPlatform().runAlert("Warning",
-                                   "NOTE:\tATI videocards have a problem with Hillscape as of Mac OS X 10.5.6. "
-                                   "Maybe future system updates resolve driver problems and thus fix Hillscape",
-                                   "I'll use it at my own risk");
+        CurrentPlatform().runAlert(
+            "Warning",
+            "NOTE:\tATI videocards have a problem with Hillscape as of Mac OS X 10.5.6. "
+            "Maybe future system updates resolve driver problems and thus fix Hillscape",
+            "I'll use it at my own risk");
     }
 }
 
-void TerrainSimulation::update() { scene->camera().setPositionByMovingForward(speed_); }
+void TerrainSimulation::update() {
+    scene->camera().setPositionByMovingForward(speed_);
+}
 
 void TerrainSimulation::scrollWheel(const MouseEvent& event) {
     speed_ = static_cast<float>(static_cast<double>(event.deltaY) / 100.0 + static_cast<double>(speed_));
@@ -41,12 +44,16 @@ void TerrainSimulation::scrollWheel(const MouseEvent& event) {
 void TerrainSimulation::mouseDragged(const MouseEvent& event) {
     Camera& camera = scene->camera();
     vector3f rotation = camera.rotation();
-    rotation.y = static_cast<float>(static_cast<double>(event.deltaX) / -10.0 + static_cast<double>(rotation.y));
-    rotation.x = static_cast<float>(static_cast<double>(event.deltaY) / -10.0 + static_cast<double>(rotation.x));
+    rotation.y =
+        static_cast<float>(static_cast<double>(event.deltaX) / -10.0 + static_cast<double>(rotation.y));
+    rotation.x =
+        static_cast<float>(static_cast<double>(event.deltaY) / -10.0 + static_cast<double>(rotation.x));
     camera.setRotation(rotation);
 }
 
-void TerrainSimulation::stopCamera() { speed_ = 0.0f; }
+void TerrainSimulation::stopCamera() {
+    speed_ = 0.0f;
+}
 
 void TerrainSimulation::resetCamera() {
     Camera& camera = scene->camera();

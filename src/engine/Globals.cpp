@@ -7,4 +7,6 @@ Settings globalSettings{};
 Scene* scene = nullptr;
 std::vector<std::string> pressedKeys;
 
-void RemovePressedKey(const std::string& code) { std::erase(pressedKeys, code); }
+void RemovePressedKey(const std::string& code) {
+    std::erase(pressedKeys, code);
+}

@@ -10,7 +10,9 @@ namespace {
 Platform* currentPlatform = nullptr;
 }
 
-void SetPlatform(Platform* platform) { currentPlatform = platform; }
+void SetPlatform(Platform* platform) {
+    currentPlatform = platform;
+}
 
 Platform& CurrentPlatform() {
     if (currentPlatform == nullptr) {

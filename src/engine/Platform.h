@@ -11,7 +11,8 @@ class Platform {
     virtual ~Platform() = default;
 
     // Modal alert with a single button; returns when the user dismissed it.
-    virtual void runAlert(const std::string& title, const std::string& message, const std::string& button) = 0;
+    virtual void runAlert(const std::string& title, const std::string& message,
+                          const std::string& button) = 0;
     // Modal alert for an error the program cannot go on from.
     virtual void runCriticalAlert(const std::string& title, const std::string& message,
                                   const std::string& button) = 0;
