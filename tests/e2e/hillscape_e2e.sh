@@ -97,6 +97,25 @@ done
 [[ -s "$work/display" ]] || fail "Xvfb did not report its display"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+step "with no simulation configured the empty scene is presented at about 60 frames per second"
+# The same resources, but a settings file naming no simulation: no terrain and no warning, so
+# drawing is cheap and the 60 Hz frame timer alone sets the pace.
+mkdir -p "$work/resources"
+for file in "$(dirname "$binary")"/resources/*; do ln -s "$file" "$work/resources/"; done
+rm "$work/resources/Info.settings"
+echo "SimulationClass = NoSuchSimulation" >"$work/resources/Info.settings"
+HILLSCAPE_RESOURCES="$work/resources" HILLSCAPE_FRAME_LOG=1 "$binary" >/dev/null 2>"$work/paced.err" &
+app=$!
+wait_for_window "Hillscape" >/dev/null
+sleep 4
+kill -TERM "$app"
+wait "$app" || fail "exit status $? after the quit request"
+app=""
+paced=$(sed -n 's/^hillscape: \([0-9]*\) frames drawn$/\1/p' "$work/paced.err")
+[[ -n "$paced" ]] || fail "no frame count on stderr: $(cat "$work/paced.err")"
+echo "   $paced frames in about 4 s"
+(( paced >= 150 && paced <= 300 )) || fail "$paced frames in about 4 s is not about 60 per second"
+
 step "it starts and shows the driver warning, which Return dismisses"
 mkdir -p "$work/home"
 convert -size 64x64 xc:black "$work/home/flat.png" # a flat picture for the file chooser
