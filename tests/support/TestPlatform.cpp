@@ -8,6 +8,10 @@ TestPlatform::TestPlatform() {
     useBuildResources();
 }
 
+TestPlatform::~TestPlatform() {
+    removeTemporaryFolders();
+}
+
 void TestPlatform::runAlert(const std::string& title, const std::string& message, const std::string& button) {
     record({title, message, button, false});
 }
@@ -54,11 +58,21 @@ std::filesystem::path TestPlatform::useTemporaryResources() {
         std::abort();
     }
     resources = pattern;
+    temporaryFolders_.push_back(resources);
     return resources;
 }
 
 void TestPlatform::useBuildResources() {
     resources = HILLSCAPE_BUILD_RESOURCES;
+    removeTemporaryFolders();
+}
+
+void TestPlatform::removeTemporaryFolders() {
+    for (const std::filesystem::path& folder : temporaryFolders_) {
+        std::error_code ignored; // a test may have removed its folder itself
+        std::filesystem::remove_all(folder, ignored);
+    }
+    temporaryFolders_.clear();
 }
 
 void TestPlatform::copyBuildResource(const std::string& fileName) {

@@ -25,6 +25,7 @@ struct OpenPanelRequest {
 class TestPlatform : public Platform {
   public:
     TestPlatform();
+    ~TestPlatform() override;
 
     void runAlert(const std::string& title, const std::string& message, const std::string& button) override;
     void runCriticalAlert(const std::string& title, const std::string& message,
@@ -38,7 +39,8 @@ class TestPlatform : public Platform {
     void clear();
     // A fresh, empty temporary folder becomes the resource folder; returns it.
     std::filesystem::path useTemporaryResources();
-    // The build tree's resources (shaders, meshes, pictures made by the tools).
+    // The build tree's resources (shaders, meshes, pictures made by the tools); the temporary
+    // folders made so far are removed.
     void useBuildResources();
     // Copies one file of the build tree's resources into the current resource folder.
     void copyBuildResource(const std::string& fileName);
@@ -54,6 +56,9 @@ class TestPlatform : public Platform {
 
   private:
     void record(const RecordedAlert& alert);
+    void removeTemporaryFolders();
+
+    std::vector<std::filesystem::path> temporaryFolders_;
 };
 
 // The platform that the test mains install.
