@@ -41,12 +41,23 @@ wait_for_window() {
     fail "no window \"$1\" appeared"
 }
 
-wait_until_gone() {
-    for _ in $(seq 1 100); do
-        [[ -z "$(window_titled "$1")" ]] && return 0
-        sleep 0.1
+# Dismisses the alert window titled $1 with Return once it is mapped. A Return is sent again only
+# when the window is still there well after the first, so a late one cannot reach the next window.
+dismiss_alert() {
+    local id
+    id=$(wait_for_window "$1")
+    for _ in $(seq 1 5); do
+        for _ in $(seq 1 50); do
+            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+            sleep 0.1
+        done
+        xdotool windowfocus --sync "$id" key Return 2>/dev/null || true
+        for _ in $(seq 1 30); do
+            [[ -z "$(window_titled "$1")" ]] && return 0
+            sleep 0.1
+        done
     done
-    fail "the window \"$1\" did not go away"
+    fail "the alert \"$1\" could not be dismissed"
 }
 
 view_width=0
@@ -121,9 +132,7 @@ mkdir -p "$work/home"
 convert -size 64x64 xc:black "$work/home/flat.png" # a flat picture for the file chooser
 HOME="$work/home" HILLSCAPE_FRAME_LOG=1 "$binary" >"$work/stdout" 2>"$work/stderr" &
 app=$!
-warning=$(wait_for_window "Warning")
-xdotool windowfocus --sync "$warning" key Return
-wait_until_gone "Warning"
+dismiss_alert "Warning"
 
 step "the Hillscape window appears and draws the terrain"
 main=$(wait_for_window "Hillscape")
@@ -209,9 +218,7 @@ echo "not a picture" >"$work/home/broken.png"
 choose_source 4
 settle 2
 xdotool key Down Down Return # "..", then broken.png
-alert=$(wait_for_window "Fractal Terrain")
-xdotool windowfocus --sync "$alert" key Return
-wait_until_gone "Fractal Terrain"
+dismiss_alert "Fractal Terrain"
 settle
 xdotool key Escape # the chooser asks again; cancelling falls back to the first picture
 settle 3
