@@ -30,26 +30,19 @@ Image LoadBuildResource(const std::string& name) {
     return image;
 }
 
-// Mean absolute difference between two columns over all rows and channels.
-float ColumnDifference(const Image& image, int a, int b) {
-    double sum = 0.0;
-    for (int row = 0; row < image.height; ++row) {
-        for (int channel = 0; channel < image.channels; ++channel) {
-            sum += std::fabs(image.at(row, a, channel) - image.at(row, b, channel));
-        }
-    }
-    return static_cast<float>(sum / (image.height * image.channels));
-}
+enum class Line { Row, Column };
 
-// Same for two rows.
-float RowDifference(const Image& image, int a, int b) {
+// Mean absolute difference between two rows, or two columns, over their length and all channels.
+float LineDifference(const Image& image, Line line, int a, int b) {
+    const int length = line == Line::Row ? image.width : image.height;
     double sum = 0.0;
-    for (int column = 0; column < image.width; ++column) {
+    for (int k = 0; k < length; ++k) {
         for (int channel = 0; channel < image.channels; ++channel) {
-            sum += std::fabs(image.at(a, column, channel) - image.at(b, column, channel));
+            sum += line == Line::Row ? std::fabs(image.at(a, k, channel) - image.at(b, k, channel))
+                                     : std::fabs(image.at(k, a, channel) - image.at(k, b, channel));
         }
     }
-    return static_cast<float>(sum / (image.width * image.channels));
+    return static_cast<float>(sum / (length * image.channels));
 }
 
 class SourcePictureTest : public testing::TestWithParam<const char*> {};
@@ -80,10 +73,11 @@ TEST_P(TerrainTextureTest, IsRgbAndWrapsAroundWithoutASeam) {
     EXPECT_EQ(image.width & (image.width - 1), 0);
     int last = image.width - 1;
     // Across the wrap-around the texture changes no more than between neighbours inside it.
-    float inside =
-        (ColumnDifference(image, last / 2, last / 2 + 1) + RowDifference(image, last / 2, last / 2 + 1)) / 2;
-    EXPECT_LE(ColumnDifference(image, last, 0), 2.0f * inside + 0.01f);
-    EXPECT_LE(RowDifference(image, last, 0), 2.0f * inside + 0.01f);
+    float inside = (LineDifference(image, Line::Column, last / 2, last / 2 + 1) +
+                    LineDifference(image, Line::Row, last / 2, last / 2 + 1)) /
+                   2;
+    EXPECT_LE(LineDifference(image, Line::Column, last, 0), 2.0f * inside + 0.01f);
+    EXPECT_LE(LineDifference(image, Line::Row, last, 0), 2.0f * inside + 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terrain, TerrainTextureTest,
