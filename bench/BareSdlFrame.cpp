@@ -1,6 +1,6 @@
 // The floor of start-up: the viewer's window and GL context (same attributes, same fallback from
 // multisampling) presenting one cleared frame, then a normal exit.
-#include "GLWindow.h"
+#include "host/GLWindow.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

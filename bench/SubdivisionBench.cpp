@@ -1,8 +1,8 @@
 // Fractal subdivision to 1024 x 1024 against drawing the same number of gasdev deviates alone. Each
 // sample times both, the one going first swapping from sample to sample, so load on the machine
 // falls on both alike; the worse median ratio of the two cases ends the output as "R1".
-#include "Random.h"
-#include "Subdivision.h"
+#include "terrain/Random.h"
+#include "terrain/Subdivision.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,19 +2,19 @@
 // use of a mesh size (R4) and the CPU time of one octree traversal. Each ratio times its two sides
 // in turns within one run.
 #include "Figures.h"
-#include "FractalTerrain.h"
-#include "FrustumCulling.h"
-#include "Globals.h"
-#include "HeadlessContext.h"
-#include "Light.h"
-#include "Octree.h"
-#include "OctreeFile.h"
 #include "PairedTiming.h"
-#include "Resources.h"
-#include "Scene.h"
-#include "Subdivision.h"
-#include "TerrainWorld.h"
-#include "TestPlatform.h"
+#include "app/FractalTerrain.h"
+#include "engine/FrustumCulling.h"
+#include "engine/Globals.h"
+#include "engine/Light.h"
+#include "engine/Octree.h"
+#include "engine/OctreeFile.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "support/HeadlessContext.h"
+#include "support/TerrainWorld.h"
+#include "support/TestPlatform.h"
+#include "terrain/Subdivision.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -1,7 +1,7 @@
 // Writes the flat grid meshes grid_16 ... grid_1024 as octree files into the folder given.
 // Grid N has N x N cells over x, z in [-256, 256] at y = 0; vertex (row i, column j) sits at
 // x = -256 + j * 512 / N, z = -256 + i * 512 / N, which is the height texel (row i, column j).
-#include "OctreeFile.h"
+#include "engine/OctreeFile.h"
 
 #include <cstdio>
 #include <filesystem>

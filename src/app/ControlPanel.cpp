@@ -1,7 +1,7 @@
-#include "ControlPanel.h"
+#include "app/ControlPanel.h"
 
-#include "FractalTerrain.h"
-#include "StringFormat.h"
+#include "app/FractalTerrain.h"
+#include "engine/StringFormat.h"
 
 #include <imgui.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The terrain node: source picture, fractal height map, the four render-mode programs, the
 // height and terrain textures, the grid meshes of the seven sizes, and the panel state.
-#include "PanelControls.h"
-#include "SceneNode.h"
-#include "SourcePicture.h"
+#include "app/PanelControls.h"
+#include "engine/SceneNode.h"
+#include "terrain/SourcePicture.h"
 
 #include <epoxy/gl.h>
 

@@ -1,11 +1,11 @@
-#include "TerrainSimulation.h"
+#include "app/TerrainSimulation.h"
 
-#include "FractalTerrain.h"
-#include "Globals.h"
-#include "Light.h"
-#include "Platform.h"
-#include "Scene.h"
-#include "SimulationRegistry.h"
+#include "app/FractalTerrain.h"
+#include "engine/Globals.h"
+#include "engine/Light.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
+#include "engine/SimulationRegistry.h"
 
 namespace {
 const vector3f kStartPosition(300.0f, 250.0f, 0.0f);

@@ -1,13 +1,13 @@
 // Hillscape: the SDL host loads the "window" (terrain, panel, render view), prepares the GL
 // context and runs the event loop until the user quits.
-#include "CocoaOpenGLView.h"
-#include "ControlPanel.h"
-#include "FractalTerrain.h"
-#include "Platform.h"
-#include "Resources.h"
-#include "SdlHost.h"
-#include "SdlPlatform.h"
-#include "TerrainSimulation.h"
+#include "app/ControlPanel.h"
+#include "app/FractalTerrain.h"
+#include "app/TerrainSimulation.h"
+#include "engine/CocoaOpenGLView.h"
+#include "engine/Platform.h"
+#include "engine/Resources.h"
+#include "host/SdlHost.h"
+#include "host/SdlPlatform.h"
 
 #include <cstdio>
 #include <filesystem>

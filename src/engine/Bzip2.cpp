@@ -1,4 +1,4 @@
-#include "Bzip2.h"
+#include "engine/Bzip2.h"
 
 #include <bzlib.h>
 

@@ -1,6 +1,6 @@
-#include "Camera.h"
+#include "engine/Camera.h"
 
-#include "Globals.h"
+#include "engine/Globals.h"
 
 #include <cmath>
 #include <epoxy/gl.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The perspective camera: field of view and clipping distances, viewport and projection on every
 // size change, and the reversed node transformation as the view transformation of each frame.
-#include "SceneNode.h"
+#include "engine/SceneNode.h"
 
 class Camera : public SceneNode {
   public:

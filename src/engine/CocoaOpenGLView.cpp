@@ -1,9 +1,9 @@
-#include "CocoaOpenGLView.h"
+#include "engine/CocoaOpenGLView.h"
 
-#include "Globals.h"
-#include "Resources.h"
-#include "Scene.h"
-#include "SimulationRegistry.h"
+#include "engine/Globals.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/SimulationRegistry.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // The render view: starts the frame timer, creates the scene and the configured simulation once
 // the GL context exists, hands size changes to the scene, draws one frame per redraw and records
 // keys in pressedKeys. The host supplies the window side through RenderSurface.
-#include "Simulation.h"
+#include "engine/Simulation.h"
 
 #include <array>
 #include <cstdint>

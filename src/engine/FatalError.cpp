@@ -1,7 +1,7 @@
-#include "FatalError.h"
+#include "engine/FatalError.h"
 
-#include "Platform.h"
-#include "StringFormat.h"
+#include "engine/Platform.h"
+#include "engine/StringFormat.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "FrustumCulling.h"
+#include "engine/FrustumCulling.h"
 
 #include <epoxy/gl.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // View-frustum culling of octree nodes and the box outline of the octree overlay.
-#include "OctreeFile.h"
-#include "Types.h"
+#include "engine/OctreeFile.h"
+#include "engine/Types.h"
 
 #include <cstdint>
 

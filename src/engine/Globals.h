@@ -1,6 +1,6 @@
 #pragma once
 // Shared records that the engine's parts read and write once per frame.
-#include "Types.h"
+#include "engine/Types.h"
 
 #include <cstdint>
 #include <string>

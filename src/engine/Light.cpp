@@ -1,8 +1,8 @@
-#include "Light.h"
+#include "engine/Light.h"
 
-#include "FatalError.h"
-#include "Globals.h"
-#include "Scene.h"
+#include "engine/FatalError.h"
+#include "engine/Globals.h"
+#include "engine/Scene.h"
 
 #include <cstdint>
 #include <epoxy/gl.h>

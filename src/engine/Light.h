@@ -1,6 +1,6 @@
 #pragma once
 // A scene node owning one fixed-function GL light, numbered in creation order; at most eight per run.
-#include "SceneNode.h"
+#include "engine/SceneNode.h"
 
 class Light : public SceneNode {
   public:

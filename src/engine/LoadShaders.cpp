@@ -1,7 +1,7 @@
-#include "LoadShaders.h"
+#include "engine/LoadShaders.h"
 
-#include "FatalError.h"
-#include "Platform.h"
+#include "engine/FatalError.h"
+#include "engine/Platform.h"
 
 #include <vector>
 

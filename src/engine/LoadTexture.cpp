@@ -1,6 +1,6 @@
-#include "LoadTexture.h"
+#include "engine/LoadTexture.h"
 
-#include "FatalError.h"
+#include "engine/FatalError.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "Octree.h"
+#include "engine/Octree.h"
 
-#include "Bzip2.h"
-#include "FatalError.h"
-#include "FrustumCulling.h"
-#include "Globals.h"
-#include "LoadTexture.h"
-#include "Platform.h"
-#include "Resources.h"
-#include "StringFormat.h"
+#include "engine/Bzip2.h"
+#include "engine/FatalError.h"
+#include "engine/FrustumCulling.h"
+#include "engine/Globals.h"
+#include "engine/LoadTexture.h"
+#include "engine/Platform.h"
+#include "engine/Resources.h"
+#include "engine/StringFormat.h"
 
 #include <glm/gtc/type_ptr.hpp>
 

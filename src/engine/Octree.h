@@ -2,8 +2,8 @@
 // A scene node holding one static triangle mesh from an octree mesh file, drawn from GPU buffers with
 // view-frustum culling over the file's octree, and with optional box and normal overlays. Its buffers
 // and texture stay until the process ends, like every GL object of the engine.
-#include "OctreeFile.h"
-#include "SceneNode.h"
+#include "engine/OctreeFile.h"
+#include "engine/SceneNode.h"
 
 #include <epoxy/gl.h>
 

@@ -1,4 +1,4 @@
-#include "OctreeFile.h"
+#include "engine/OctreeFile.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "Platform.h"
+#include "engine/Platform.h"
 
-#include "StringFormat.h"
+#include "engine/StringFormat.h"
 
 #include <cstdarg>
 #include <cstdio>

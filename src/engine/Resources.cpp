@@ -1,6 +1,6 @@
-#include "Resources.h"
+#include "engine/Resources.h"
 
-#include "Platform.h"
+#include "engine/Platform.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "Scene.h"
+#include "engine/Scene.h"
 
-#include "FatalError.h"
-#include "Globals.h"
-#include "Light.h"
+#include "engine/FatalError.h"
+#include "engine/Globals.h"
+#include "engine/Light.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's root: checks the GL version, sets the fixed render state, owns camera, lights,
 // objects and simulation, and runs the per-frame update and render cycle.
-#include "Camera.h"
-#include "Simulation.h"
+#include "engine/Camera.h"
+#include "engine/Simulation.h"
 
 #include <memory>
 #include <string>

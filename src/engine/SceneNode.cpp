@@ -1,7 +1,7 @@
-#include "SceneNode.h"
+#include "engine/SceneNode.h"
 
-#include "Platform.h"
-#include "StringFormat.h"
+#include "engine/Platform.h"
+#include "engine/StringFormat.h"
 
 #include <cinttypes>
 #include <cmath>

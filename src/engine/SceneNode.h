@@ -1,7 +1,7 @@
 #pragma once
 // Base of every object in the scene: a position, a rotation in degrees, per-frame motion, an
 // enabled flag, children and an optional target whose transformation it follows.
-#include "Types.h"
+#include "engine/Types.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "SimulationRegistry.h"
+#include "engine/SimulationRegistry.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Simulations created by class name, as the setting "SimulationClass" names them.
-#include "Simulation.h"
+#include "engine/Simulation.h"
 
 #include <functional>
 #include <memory>

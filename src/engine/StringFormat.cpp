@@ -1,4 +1,4 @@
-#include "StringFormat.h"
+#include "engine/StringFormat.h"
 
 #include <cstdio>
 

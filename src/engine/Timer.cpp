@@ -1,4 +1,4 @@
-#include "Timer.h"
+#include "engine/Timer.h"
 
 #include <chrono>
 #include <ratio>

@@ -1,4 +1,4 @@
-#include "AlertWindow.h"
+#include "host/AlertWindow.h"
 
 #include <epoxy/gl.h>
 

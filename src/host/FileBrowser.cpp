@@ -1,4 +1,4 @@
-#include "FileBrowser.h"
+#include "host/FileBrowser.h"
 
 #include <algorithm>
 #include <cctype>

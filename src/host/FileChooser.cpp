@@ -1,8 +1,8 @@
-#include "FileChooser.h"
+#include "host/FileChooser.h"
 
-#include "FileBrowser.h"
-#include "ImGuiLayer.h"
-#include "SdlSurface.h"
+#include "host/FileBrowser.h"
+#include "host/ImGuiLayer.h"
+#include "host/SdlSurface.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>

@@ -1,4 +1,4 @@
-#include "GLWindow.h"
+#include "host/GLWindow.h"
 
 namespace {
 bool CreateWindowAndContext(int samples, int width, int height, SDL_Window*& window, SDL_GLContext& context) {

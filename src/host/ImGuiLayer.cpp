@@ -1,6 +1,6 @@
-#include "ImGuiLayer.h"
+#include "host/ImGuiLayer.h"
 
-#include "SceneStateGuard.h"
+#include "host/SceneStateGuard.h"
 
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>

@@ -1,4 +1,4 @@
-#include "SceneStateGuard.h"
+#include "host/SceneStateGuard.h"
 
 SceneStateGuard::SceneStateGuard() {
     glGetIntegerv(GL_VIEWPORT, viewport_.data());

@@ -1,7 +1,7 @@
-#include "SdlHost.h"
+#include "host/SdlHost.h"
 
-#include "CocoaOpenGLView.h"
-#include "KeyCodes.h"
+#include "engine/CocoaOpenGLView.h"
+#include "host/KeyCodes.h"
 
 #include <algorithm>
 #include <cstdio>

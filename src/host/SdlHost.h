@@ -1,9 +1,9 @@
 #pragma once
 // The host shell: SDL, the main window, ImGui and the event loop that feeds the render view with
 // timer ticks, size changes, keys and mouse events, and draws the control panel on every frame.
-#include "FileChooser.h"
-#include "ImGuiLayer.h"
-#include "SdlSurface.h"
+#include "host/FileChooser.h"
+#include "host/ImGuiLayer.h"
+#include "host/SdlSurface.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "SdlPlatform.h"
+#include "host/SdlPlatform.h"
 
-#include "AlertWindow.h"
-#include "FileChooser.h"
+#include "host/AlertWindow.h"
+#include "host/FileChooser.h"
 
 #include <cstdio>
 #include <cstdlib>

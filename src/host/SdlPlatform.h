@@ -1,7 +1,7 @@
 #pragma once
 // The platform seam on SDL: message boxes for alerts, stderr for the log, the ImGui file chooser
 // for the open panel.
-#include "Platform.h"
+#include "engine/Platform.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "SdlSurface.h"
+#include "host/SdlSurface.h"
 
-#include "GLWindow.h"
+#include "host/GLWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: an OpenGL 2.1 compatibility context, the render view on the left and room for
 // the control panel on the right, and the frame timer that wakes the event loop.
-#include "CocoaOpenGLView.h"
+#include "engine/CocoaOpenGLView.h"
 
 #include <SDL.h>
 

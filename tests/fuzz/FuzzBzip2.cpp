@@ -1,5 +1,5 @@
 // bunzip2 on any bytes: the decompressed data or its exception, never more than the bound.
-#include "Bzip2.h"
+#include "engine/Bzip2.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Octree file images from any bytes: the check, then every read that loading and drawing make of an
 // image the check accepted (index widening, normal lines, box overlay and widening, culling), minus GL.
-#include "FrustumCulling.h"
-#include "OctreeFile.h"
+#include "engine/FrustumCulling.h"
+#include "engine/OctreeFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // A picture the user picks, as any bytes: decoding, the four tests and the luminance samples.
-#include "SourcePicture.h"
+#include "terrain/SourcePicture.h"
 
 #include <cstddef>
 #include <cstdint>

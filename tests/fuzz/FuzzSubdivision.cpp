@@ -1,6 +1,6 @@
 // Subdivision parameters from any bytes: a source side (a power of two up to 1024), steps limited so
 // that the result is at most 1024 a side, h, f, the seed and the samples.
-#include "Subdivision.h"
+#include "terrain/Subdivision.h"
 
 #include <cmath>
 #include <cstddef>

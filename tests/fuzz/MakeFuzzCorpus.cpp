@@ -1,6 +1,6 @@
 // Writes the small seed corpora of the fuzz harnesses: good inputs, and cut and bit-flipped ones.
 // Usage: make_fuzz_corpus <corpus folder>
-#include "OctreeFixtures.h"
+#include "support/OctreeFixtures.h"
 
 #include <stb_image_write.h>
 

@@ -1,10 +1,10 @@
 // Every kind of bad input the viewer reads, and what the user sees: a broken mesh file ends the
 // program with its message; a bad picture is an alert, and nothing the terrain holds changes.
-#include "BadFiles.h"
-#include "Bzip2.h"
-#include "Octree.h"
-#include "OctreeFixtures.h"
-#include "TerrainWorld.h"
+#include "engine/Bzip2.h"
+#include "engine/Octree.h"
+#include "support/BadFiles.h"
+#include "support/OctreeFixtures.h"
+#include "support/TerrainWorld.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

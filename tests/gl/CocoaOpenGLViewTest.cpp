@@ -1,8 +1,8 @@
-#include "CocoaOpenGLView.h"
-#include "Globals.h"
-#include "Scene.h"
-#include "SimulationRegistry.h"
-#include "TestPlatform.h"
+#include "engine/CocoaOpenGLView.h"
+#include "engine/Globals.h"
+#include "engine/Scene.h"
+#include "engine/SimulationRegistry.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The ImGui control panel driven with a scripted mouse, without drawing: clicks change the
 // terrain's panel state, and actions wait until the host runs them after the frame.
-#include "ControlPanel.h"
-#include "FractalTerrain.h"
-#include "StringFormat.h"
-#include "TerrainWorld.h"
+#include "app/ControlPanel.h"
+#include "app/FractalTerrain.h"
+#include "engine/StringFormat.h"
+#include "support/TerrainWorld.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

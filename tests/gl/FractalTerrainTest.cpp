@@ -1,13 +1,13 @@
-#include "FractalTerrain.h"
-#include "Globals.h"
-#include "HeadlessContext.h"
-#include "Light.h"
-#include "Octree.h"
-#include "OctreeFile.h"
-#include "Scene.h"
-#include "TerrainSimulation.h"
-#include "TerrainWorld.h"
-#include "TestPlatform.h"
+#include "app/FractalTerrain.h"
+#include "app/TerrainSimulation.h"
+#include "engine/Globals.h"
+#include "engine/Light.h"
+#include "engine/Octree.h"
+#include "engine/OctreeFile.h"
+#include "engine/Scene.h"
+#include "support/HeadlessContext.h"
+#include "support/TerrainWorld.h"
+#include "support/TestPlatform.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 // broken blend changes far more than that.
 //
 // HILLSCAPE_UPDATE_GOLDEN=1 writes the current frames as the new pictures.
-#include "Globals.h"
-#include "HeadlessContext.h"
-#include "Scene.h"
-#include "TerrainWorld.h"
+#include "engine/Globals.h"
+#include "engine/Scene.h"
+#include "support/HeadlessContext.h"
+#include "support/TerrainWorld.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Light.h"
+#include "engine/Light.h"
 
 #include <cstdlib>
 #include <epoxy/gl.h>

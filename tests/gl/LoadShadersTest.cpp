@@ -1,6 +1,6 @@
-#include "LoadShaders.h"
+#include "engine/LoadShaders.h"
 
-#include "TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <chrono>
 #include <cstdio>

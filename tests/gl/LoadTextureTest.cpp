@@ -1,7 +1,7 @@
-#include "LoadTexture.h"
+#include "engine/LoadTexture.h"
 
-#include "Resources.h"
-#include "TestPlatform.h"
+#include "engine/Resources.h"
+#include "support/TestPlatform.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "Octree.h"
-#include "Bzip2.h"
-#include "FrustumCulling.h"
-#include "Globals.h"
-#include "HeadlessContext.h"
-#include "LoadShaders.h"
-#include "OctreeFixtures.h"
-#include "TestPlatform.h"
+#include "engine/Octree.h"
+#include "engine/Bzip2.h"
+#include "engine/FrustumCulling.h"
+#include "engine/Globals.h"
+#include "engine/LoadShaders.h"
+#include "support/HeadlessContext.h"
+#include "support/OctreeFixtures.h"
+#include "support/TestPlatform.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,6 +1,6 @@
-#include "RenderTexture.h"
+#include "engine/RenderTexture.h"
 
-#include "Globals.h"
+#include "engine/Globals.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "Scene.h"
-#include "Globals.h"
+#include "engine/Scene.h"
+#include "engine/Globals.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>

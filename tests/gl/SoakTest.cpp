@@ -1,9 +1,9 @@
 // A long run on the shared terrain: frames with the camera flying, rebuilds across pictures and
 // step counts, every mesh size drawn. After a warm-up, resident memory and the number of GL
 // objects stay flat. Runs as its own ctest entry (label soak), outside the quick gl suite.
-#include "BadFiles.h"
-#include "Scene.h"
-#include "TerrainWorld.h"
+#include "engine/Scene.h"
+#include "support/BadFiles.h"
+#include "support/TerrainWorld.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the height texel of its own row and column, flattens water and tilts normals with the slope.
 #include <epoxy/gl.h>
 
-#include "LoadShaders.h"
-#include "Resources.h"
-#include "TestPlatform.h"
+#include "engine/LoadShaders.h"
+#include "engine/Resources.h"
+#include "support/TestPlatform.h"
 
 #include <cmath>
 #include <functional>

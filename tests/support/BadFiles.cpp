@@ -1,4 +1,4 @@
-#include "BadFiles.h"
+#include "support/BadFiles.h"
 
 #include <bzlib.h>
 #include <stb_image_write.h>

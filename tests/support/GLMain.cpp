@@ -1,6 +1,6 @@
 // GL tests share one headless context for the whole binary. A missing context is a failure.
-#include "HeadlessContext.h"
-#include "TestPlatform.h"
+#include "support/HeadlessContext.h"
+#include "support/TestPlatform.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "HeadlessContext.h"
+#include "support/HeadlessContext.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "OctreeFixtures.h"
+#include "support/OctreeFixtures.h"
 
-#include "TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <bzlib.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small octree meshes made by the tests themselves.
-#include "OctreeFile.h"
+#include "engine/OctreeFile.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "TerrainWorld.h"
+#include "support/TerrainWorld.h"
 
-#include "Globals.h"
-#include "HeadlessContext.h"
-#include "Scene.h"
+#include "engine/Globals.h"
+#include "engine/Scene.h"
+#include "support/HeadlessContext.h"
 
 #include <epoxy/gl.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The terrain application assembled on the test host, once per test binary: the simulation
 // creates the run's light, and light numbers are never reused, so a second one would not do.
-#include "FractalTerrain.h"
-#include "Globals.h"
-#include "TerrainSimulation.h"
-#include "TestPlatform.h"
+#include "app/FractalTerrain.h"
+#include "app/TerrainSimulation.h"
+#include "engine/Globals.h"
+#include "support/TestPlatform.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <cstdio>
 #include <fstream>

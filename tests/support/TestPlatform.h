@@ -1,7 +1,7 @@
 #pragma once
 // The test host: records alerts and log lines, answers the open panel from a script and keeps
 // resources in a folder of its own.
-#include "Platform.h"
+#include "engine/Platform.h"
 
 #include <deque>
 #include <filesystem>

@@ -1,5 +1,5 @@
 // Unit tests run on the test host without any GL context.
-#include "TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Bzip2.h"
-#include "OctreeFixtures.h"
+#include "engine/Bzip2.h"
+#include "support/OctreeFixtures.h"
 
 #include <gtest/gtest.h>
 

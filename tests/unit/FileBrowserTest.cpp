@@ -1,7 +1,7 @@
 // The file chooser's browsing logic on small folders made by each test.
-#include "FileBrowser.h"
+#include "host/FileBrowser.h"
 
-#include "TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FractalTerrain.h"
-#include "TestPlatform.h"
+#include "app/FractalTerrain.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>

@@ -1,5 +1,5 @@
-#include "FrustumCulling.h"
-#include "OctreeFixtures.h"
+#include "engine/FrustumCulling.h"
+#include "support/OctreeFixtures.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

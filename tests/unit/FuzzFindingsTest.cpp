@@ -1,7 +1,7 @@
 // What the fuzz harnesses found, kept fixed: each case is the smallest file that showed the fault.
-#include "BadFiles.h"
-#include "Bzip2.h"
-#include "SourcePicture.h"
+#include "engine/Bzip2.h"
+#include "support/BadFiles.h"
+#include "terrain/SourcePicture.h"
 
 #include <gtest/gtest.h>
 

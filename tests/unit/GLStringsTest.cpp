@@ -1,4 +1,4 @@
-#include "Scene.h"
+#include "engine/Scene.h"
 
 #include <gtest/gtest.h>
 

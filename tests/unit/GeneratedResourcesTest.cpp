@@ -1,6 +1,6 @@
 // What the picture and texture tools wrote into the build tree: greyscale source pictures that use
 // the height range, and terrain textures that tile without a visible seam.
-#include "TestPlatform.h"
+#include "support/TestPlatform.h"
 
 #include <stb_image.h>
 

@@ -1,6 +1,6 @@
 // The grid meshes that the build writes among the resources.
-#include "OctreeFile.h"
-#include "Resources.h"
+#include "engine/OctreeFile.h"
+#include "engine/Resources.h"
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The characters the render view records for SDL keys: the debug toggles look for F3 to F6.
-#include "KeyCodes.h"
+#include "host/KeyCodes.h"
 
 #include <gtest/gtest.h>
 

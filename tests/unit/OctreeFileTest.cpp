@@ -1,5 +1,5 @@
-#include "OctreeFile.h"
-#include "OctreeFixtures.h"
+#include "engine/OctreeFile.h"
+#include "support/OctreeFixtures.h"
 
 #include <gtest/gtest.h>
 

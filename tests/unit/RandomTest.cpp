@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "terrain/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SceneNode.h"
-#include "TestPlatform.h"
+#include "engine/SceneNode.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SourcePicture.h"
-#include "TestPlatform.h"
+#include "terrain/SourcePicture.h"
+#include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>

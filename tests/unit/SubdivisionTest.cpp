@@ -1,5 +1,5 @@
-#include "Subdivision.h"
-#include "Random.h"
+#include "terrain/Subdivision.h"
+#include "terrain/Random.h"
 
 #include <gtest/gtest.h>
 

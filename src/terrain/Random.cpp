@@ -1,4 +1,4 @@
-#include "Random.h"
+#include "terrain/Random.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "Subdivision.h"
+#include "terrain/Subdivision.h"
 
-#include "Random.h"
+#include "terrain/Random.h"
 
 #include <cmath>
 #include <stdexcept>

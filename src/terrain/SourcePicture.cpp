@@ -1,4 +1,4 @@
-#include "SourcePicture.h"
+#include "terrain/SourcePicture.h"
 
 #include <stb_image.h>
 
