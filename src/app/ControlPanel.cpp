@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -30,15 +29,6 @@ void InfoRow(const char* label, const std::string& value) {
     ImGui::TextUnformatted(label);
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(value.c_str());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 } // namespace
@@ -195,9 +185,11 @@ void ControlPanel::drawInfo() {
     if (!ImGui::BeginTable("info", 2)) {
         return;
     }
-    const std::vector<std::string> lines = Lines(terrain_.infoField.stringValue);
+    // Empty rows until the first build.
+    const TerrainInfo& info = terrain_.buildInfo;
+    const std::array<std::string, 4> rows = info.mapSize != 0 ? info.rows() : std::array<std::string, 4>{};
     for (size_t index = 0; index < kInfoLabels.size(); ++index) {
-        InfoRow(kInfoLabels[index], index < lines.size() ? lines[index] : std::string());
+        InfoRow(kInfoLabels[index], rows[index]);
     }
     InfoRow("Generation time", terrain_.generationTimingField.stringValue);
     InfoRow("Frame time", terrain_.frameTimingField.stringValue);

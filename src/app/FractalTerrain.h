@@ -1,20 +1,23 @@
 #pragma once
 // The terrain node: source picture, fractal height map, the four render-mode programs, the
-// height and terrain textures, the grid meshes of the seven sizes, and the panel state.
+// height and terrain textures, the grid meshes of the seven sizes, and the panel state. It holds
+// the fields and runs the actions; picture choice, timed subdivision, GL resources, the mesh
+// cache and the drawing are each done by a collaborator below.
 #include "app/PanelControls.h"
+#include "app/SourcePictureChooser.h"
+#include "app/TerrainDrawing.h"
+#include "app/TerrainGLResources.h"
+#include "app/TerrainInfo.h"
+#include "app/TerrainMeshCache.h"
+#include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
-#include "terrain/SourcePicture.h"
 
 #include <epoxy/gl.h>
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <variant>
 #include <vector>
-
-class Octree;
 
 class FractalTerrain : public SceneNode {
   public:
@@ -60,30 +63,30 @@ class FractalTerrain : public SceneNode {
     // Own storage, never shared with sourceImage.
     std::vector<float> heightMap;
     // Entry k: the name of the grid with 2^(k+4) cells per side until first drawn, then the mesh.
-    std::array<std::variant<std::string, std::shared_ptr<Octree>>, 7> terrainMeshes;
+    TerrainMeshCache::Entries terrainMeshes;
     GLuint heightTexture = 0;
     std::array<GLuint, 5> terrainTextures{};
     std::array<GLuint, 4> program_object{};
+    // The sizes shown in infoField, as numbers for the panel.
+    TerrainInfo buildInfo;
 
-    // The info field's four lines for a build, and the frame-time text.
-    static std::string infoText(uint16_t sourceSize, uint16_t mapSize);
     static std::string frameTimingText(uint64_t nanoseconds);
 
   protected:
     const char* className() const override { return "FractalTerrain"; }
 
   private:
-    // Runs the choice loop until a picture passes every test.
-    SourcePicture chooseAcceptablePicture();
-    // Sets sourceImagePath from the popup; true for a built-in picture.
-    bool selectSourceImagePath();
     void installSourcePicture(SourcePicture picture);
     void fitSubdivisionSlider();
-    void createGLResources();
-    // Makes the mode's program current with the water and scale of the sliders.
-    void useProgram(uint8_t mode) const;
-    // The grid of the current height-map size, loaded on first use.
-    Octree& meshForCurrentSize();
+    // Index into terrainMeshes of the grid for the current source size and steps.
+    size_t meshIndexForCurrentSize() const;
+    TerrainLook look() const;
+
+    SourcePictureChooser chooser_;
+    TimedSubdivision subdivision_;
+    TerrainGLResources resources_{program_object, heightTexture, terrainTextures};
+    TerrainMeshCache meshes_{terrainMeshes};
+    TerrainDrawing drawing_{resources_, meshes_};
 };
 
 // Set by the constructor; main keeps the terrain alive in a shared_ptr.

@@ -1,0 +1,30 @@
+#pragma once
+// The terrain's four render-mode programs, its height texture and its five terrain textures.
+// The names live in the terrain's own fields; this creates, fills and selects them.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TerrainGLResources {
+  public:
+    TerrainGLResources(std::array<GLuint, 4>& programs, GLuint& heightTexture,
+                       std::array<GLuint, 5>& terrainTextures)
+        : programs_(programs), heightTexture_(heightTexture), terrainTextures_(terrainTextures) {}
+
+    bool created() const { return programs_[0] != 0; }
+    // Builds the programs, loads the textures and binds them to units 1 to 6.
+    void create();
+    // Binds the height texture to the active unit with nearest or linear filtering.
+    void applyFilter(bool bilinear) const;
+    // Uploads the map into the bound height texture and tells every program its size.
+    void uploadHeightMap(const std::vector<float>& heightMap, uint16_t side) const;
+    // Makes the mode's program current with the water and scale values.
+    void useProgram(uint8_t mode, float waterHeight, float heightScale) const;
+
+  private:
+    std::array<GLuint, 4>& programs_;
+    GLuint& heightTexture_;
+    std::array<GLuint, 5>& terrainTextures_;
+};

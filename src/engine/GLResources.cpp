@@ -1,0 +1,45 @@
+#include "engine/GLResources.h"
+
+void SetUniform(GLuint program, const char* name, float value) {
+    glUniform1f(glGetUniformLocation(program, name), value);
+}
+
+void SetSamplerUnits(GLuint program, std::span<const char* const> samplers, GLint firstUnit) {
+    glUseProgram(program);
+    GLint unit = firstUnit;
+    for (const char* sampler : samplers) {
+        glUniform1i(glGetUniformLocation(program, sampler), unit++);
+    }
+    glUseProgram(0);
+}
+
+void SetUniformInPrograms(std::span<const GLuint> programs, const char* name, float value) {
+    for (GLuint program : programs) {
+        glUseProgram(program);
+        SetUniform(program, name, value);
+        glUseProgram(0);
+    }
+}
+
+void BindTextureUnits(GLenum firstUnit, std::span<const GLuint> textures) {
+    GLenum unit = firstUnit;
+    for (GLuint texture : textures) {
+        glActiveTexture(unit++);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void BindWithFilter(GLuint texture, GLint filter) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void UploadLuminanceFloat(GLsizei side, const float* samples) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE32F_ARB, side, side, 0, GL_LUMINANCE, GL_FLOAT, samples);
+    // Stays on the texture, so every later upload rebuilds the mipmap chain.
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
+}

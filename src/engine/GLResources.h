@@ -1,0 +1,20 @@
+#pragma once
+// Small steps on programs and textures that the application's drawing is built from, so that
+// code above the engine issues no GL calls of its own for its resources.
+#include <epoxy/gl.h>
+
+#include <span>
+
+// Sets a float uniform of the current program, looked up by name at the moment of setting.
+void SetUniform(GLuint program, const char* name, float value);
+// Sets the samplers, in order, to consecutive units from firstUnit; leaves no program current.
+void SetSamplerUnits(GLuint program, std::span<const char* const> samplers, GLint firstUnit);
+// Sets the same float uniform in every program in turn; leaves no program current.
+void SetUniformInPrograms(std::span<const GLuint> programs, const char* name, float value);
+// Binds the textures to GL_TEXTURE_2D of consecutive units from firstUnit, then makes unit 0 active.
+void BindTextureUnits(GLenum firstUnit, std::span<const GLuint> textures);
+// Binds the texture to GL_TEXTURE_2D of the active unit and sets its min and then its mag filter.
+void BindWithFilter(GLuint texture, GLint filter);
+// Uploads side x side floats, row 0 first, as one 32-bit float channel into the bound texture,
+// clamped at the edges; mipmaps are generated from every later upload on.
+void UploadLuminanceFloat(GLsizei side, const float* samples);
