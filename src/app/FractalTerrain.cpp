@@ -6,6 +6,7 @@
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
 #include "terrain/Subdivision.h"
+#include "terrain/SubdivisionRange.h"
 
 #include <cmath>
 #include <ctime>

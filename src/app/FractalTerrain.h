@@ -3,12 +3,14 @@
 // height and terrain textures, the grid meshes of the seven sizes, and the panel state. It holds
 // the fields and runs the actions; picture choice, timed subdivision, GL resources, the mesh
 // cache and the drawing are each done by a collaborator below.
-#include "app/PanelControls.h"
+#include "app/PopUpButton.h"
+#include "app/Slider.h"
 #include "app/SourcePictureChooser.h"
 #include "app/TerrainDrawing.h"
 #include "app/TerrainGLResources.h"
 #include "app/TerrainInfo.h"
 #include "app/TerrainMeshCache.h"
+#include "app/TextField.h"
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
 

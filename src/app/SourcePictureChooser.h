@@ -1,7 +1,7 @@
 #pragma once
 // The choice of the terrain's source picture: a built-in resource picture or a file the user
 // picks, asked again with an alert until one passes every test.
-#include "app/PanelControls.h"
+#include "app/PopUpButton.h"
 #include "terrain/SourcePicture.h"
 
 #include <string>

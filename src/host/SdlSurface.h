@@ -1,23 +1,17 @@
 #pragma once
 // The main window: an OpenGL 2.1 compatibility context, the render view on the left and room for
 // the control panel on the right, and the frame timer that wakes the event loop.
-#include "engine/CocoaOpenGLView.h"
+#include "engine/RenderSurface.h"
+#include "host/HostError.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 // Width of the control panel at the window's right edge, in pixels.
 constexpr int kControlPanelWidth = 340;
-
-// The host cannot give the application a window or a context.
-class HostError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 class SdlSurface : public RenderSurface {
   public:

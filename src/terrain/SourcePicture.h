@@ -24,12 +24,3 @@ struct SourcePictureLoad {
 // refused without allocating for it. 16-bit pictures keep their 16-bit precision.
 SourcePictureLoad LoadSourcePicture(const std::string& path);
 SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length);
-
-// The subdivision slider's range for a picture of side size: the height map's side,
-// size x 2^steps, stays between 16 and 1024.
-struct SubdivisionRange {
-    int minValue;
-    int maxValue;
-    int numberOfTickMarks;
-};
-SubdivisionRange SubdivisionRangeForSize(uint16_t size);

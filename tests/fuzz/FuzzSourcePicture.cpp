@@ -1,5 +1,6 @@
 // A picture the user picks, as any bytes: decoding, the four tests and the luminance samples.
 #include "terrain/SourcePicture.h"
+#include "terrain/SubdivisionRange.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "terrain/SourcePicture.h"
 #include "support/TestPlatform.h"
+#include "terrain/SubdivisionRange.h"
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
