@@ -1,0 +1,235 @@
+#include "terrain/Erosion.h"
+#include "terrain/SourcePicture.h"
+#include "terrain/Subdivision.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Map {
+    std::vector<float> heights;
+    uint16_t size;
+};
+
+Map Cone(uint16_t size) {
+    Map map{std::vector<float>(size_t(size) * size), size};
+    const float centre = (size - 1) / 2.0f;
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c)
+            map.heights[size_t(r) * size + c] =
+                std::max(0.0f, 1.0f - std::hypot(r - centre, c - centre) / (0.5f * size));
+    return map;
+}
+
+Map Mountains(uint8_t steps) {
+    const SourcePictureLoad load =
+        LoadSourcePicture(std::string(HILLSCAPE_BUILD_RESOURCES) + "/Mountains.png");
+    EXPECT_TRUE(load.picture) << load.error;
+    int32_t seed = -7;
+    SubdividedHeightMap map =
+        SubdivideHeightMap(load.picture->samples, load.picture->size, steps, 1.0f, 0.5f, &seed);
+    return {std::move(map.samples), map.size};
+}
+
+// 99th percentile of |h - mean of the four neighbours| over the inner samples: how spiky a map is.
+float Spikiness(const Map& map) {
+    const int n = map.size;
+    std::vector<float> deviations;
+    for (int r = 1; r < n - 1; ++r)
+        for (int c = 1; c < n - 1; ++c) {
+            const auto at = [&](int rr, int cc) { return map.heights[size_t(rr) * n + cc]; };
+            const float mean = (at(r - 1, c) + at(r + 1, c) + at(r, c - 1) + at(r, c + 1)) / 4;
+            deviations.push_back(std::fabs(at(r, c) - mean));
+        }
+    std::nth_element(deviations.begin(), deviations.begin() + deviations.size() * 99 / 100, deviations.end());
+    return deviations[deviations.size() * 99 / 100];
+}
+
+ErosionSettings Both() {
+    ErosionSettings settings;
+    settings.hydraulic = settings.thermal = true;
+    return settings;
+}
+
+Map Spike(uint16_t size) {
+    Map map{std::vector<float>(size_t(size) * size, 0.2f), size};
+    map.heights[size_t(size / 2) * size + size / 2] = 1.0f;
+    return map;
+}
+
+Map Noise(uint16_t size) {
+    std::vector<float> source{0.1f, 0.9f, 0.6f, 0.3f};
+    int32_t seed = -3;
+    int steps = 0;
+    while ((2 << steps) < size)
+        ++steps;
+    SubdividedHeightMap map = SubdivideHeightMap(source, 2, uint8_t(steps), 1.0f, 0.5f, &seed);
+    return {std::move(map.samples), map.size};
+}
+
+ErosionSettings Parts(bool hydraulic, bool thermal, bool openEdges) {
+    ErosionSettings settings;
+    settings.hydraulic = hydraulic;
+    settings.thermal = thermal;
+    settings.openEdges = openEdges;
+    settings.steps = 60;
+    return settings;
+}
+
+// Terrain: the volume before equals the volume after (sediment settled) plus what left through open
+// edges. Water: what is on the map is the rain less evaporation and outflow.
+TEST(Erosion, ConservesTerrainAndWater) {
+    struct Case {
+        bool hydraulic, thermal, openEdges;
+    };
+    const Map map = Noise(64);
+    for (const Case& c : std::vector<Case>{{true, false, true},
+                                           {true, false, false},
+                                           {false, true, true},
+                                           {false, true, false},
+                                           {true, true, true},
+                                           {true, true, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "hydraulic " << c.hydraulic << " thermal " << c.thermal << " open " << c.openEdges);
+        const ErosionSettings settings = Parts(c.hydraulic, c.thermal, c.openEdges);
+        Erosion erosion(map.heights, map.size, settings);
+        const double before = erosion.terrainVolume();
+        for (int step = 0; step < settings.steps; ++step)
+            erosion.step();
+        const ErosionBalance& balance = erosion.balance();
+        const double water = erosion.waterVolume();
+        const ErodedTerrain eroded = erosion.finish();
+        double after = 0;
+        for (float height : eroded.heights)
+            after += height;
+        EXPECT_NEAR(after + balance.sedimentOutflow, before, 1e-5 * before);
+        EXPECT_NEAR(water, balance.rain - balance.evaporated - balance.waterOutflow, 1e-5 * balance.rain);
+        if (!c.openEdges) {
+            EXPECT_EQ(balance.waterOutflow + balance.sedimentOutflow, 0.0);
+        } else if (c.hydraulic) {
+            EXPECT_GT(balance.waterOutflow, 0);
+        }
+        EXPECT_EQ(balance.rain > 0 && balance.evaporated > 0, c.hydraulic);
+    }
+}
+
+TEST(Erosion, SameMapOnAnyThreadCount) {
+    const Map map = Noise(128);
+    const ErosionSettings settings = Parts(true, true, true);
+    const auto reference = ErodeHeightMap(map.heights, map.size, settings, 1);
+    ASSERT_TRUE(reference);
+    EXPECT_NE(reference->heights, map.heights);
+    for (int threads : {1, 2, 0}) {
+        SCOPED_TRACE(threads);
+        const auto eroded = ErodeHeightMap(map.heights, map.size, settings, threads);
+        ASSERT_TRUE(eroded);
+        const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+        };
+        EXPECT_TRUE(same(eroded->heights, reference->heights));
+        EXPECT_TRUE(same(eroded->flow, reference->flow));
+        EXPECT_TRUE(same(eroded->deposition, reference->deposition));
+    }
+}
+
+// Every control at both ends of its range, on maps that stress the model: the result stays finite
+// and inside the heights the map started with (erosion only moves material, downhill or with water).
+TEST(Erosion, ExtremeSettingsStayFiniteAndInRange) {
+    std::vector<ErosionSettings> settings;
+    for (float rain : {kRainRange.minValue, kRainRange.maxValue})
+        for (float strength : {kStrengthRange.minValue, kStrengthRange.maxValue})
+            for (float talus : {kTalusRange.minValue, kTalusRange.maxValue}) {
+                ErosionSettings s = Parts(true, true, true);
+                s.rain = rain, s.strength = strength, s.talusDegrees = talus;
+                s.steps = int(kErosionStepsRange.minValue);
+                settings.push_back(s);
+                s.steps = 200;
+                settings.push_back(s);
+            }
+    const std::vector<Map> maps = {Map{{0.5f}, 1}, Map{std::vector<float>(32 * 32, 0.4f), 32}, Spike(33),
+                                   Cone(64), Noise(64)};
+    for (const Map& map : maps)
+        for (const ErosionSettings& s : settings) {
+            SCOPED_TRACE(testing::Message()
+                         << "size " << map.size << " rain " << s.rain << " strength " << s.strength
+                         << " talus " << s.talusDegrees << " steps " << s.steps);
+            const auto eroded = ErodeHeightMap(map.heights, map.size, s);
+            ASSERT_TRUE(eroded);
+            const auto [low, high] = std::minmax_element(map.heights.begin(), map.heights.end());
+            const float slack = 1e-5f * std::max(1.0f, *high - *low);
+            for (size_t i = 0; i < eroded->heights.size(); ++i) {
+                ASSERT_TRUE(std::isfinite(eroded->heights[i]) && std::isfinite(eroded->flow[i])) << i;
+                ASSERT_GE(eroded->heights[i], *low - slack) << i;
+                ASSERT_LE(eroded->heights[i], *high + slack) << i;
+                ASSERT_GE(eroded->flow[i], 0.0f) << i;
+            }
+        }
+    const auto big = Noise(1024);
+    ErosionSettings s = Parts(true, true, true);
+    s.steps = 2;
+    const auto eroded = ErodeHeightMap(big.heights, big.size, s);
+    ASSERT_TRUE(eroded);
+    EXPECT_TRUE(std::all_of(eroded->heights.begin(), eroded->heights.end(),
+                            [](float h) { return std::isfinite(h); }));
+}
+
+// Rain falls evenly on a cone, so the water flows off it alike in every direction: the flow mask
+// looks the same under the grid's quarter turns and mirrors (to 0.1 % of its largest value: the sums
+// of mirrored cells round in other orders), and along a ring it varies little.
+TEST(Erosion, FlowOffAConeIsRadiallySymmetric) {
+    const uint16_t n = 64;
+    const Map cone = Cone(n);
+    ErosionSettings settings = Parts(true, false, true);
+    const auto eroded = ErodeHeightMap(cone.heights, n, settings);
+    ASSERT_TRUE(eroded);
+    const auto flow = [&](int r, int c) { return eroded->flow[size_t(r) * n + c]; };
+    float largest = *std::max_element(eroded->flow.begin(), eroded->flow.end());
+    ASSERT_GT(largest, 0.0f);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            const float v = flow(r, c);
+            for (float mirrored :
+                 {flow(c, r), flow(n - 1 - r, c), flow(r, n - 1 - c), flow(n - 1 - c, n - 1 - r)})
+                ASSERT_NEAR(mirrored, v, 1e-3f * largest) << r << "," << c;
+        }
+    // Along the ring at a third of the radius the flow stays within 25 % of its mean: the four pipes
+    // of a cell favour the axes somewhat over the diagonals.
+    const float centre = (n - 1) / 2.0f, radius = n / 6.0f;
+    std::vector<float> ring;
+    for (int k = 0; k < 64; ++k) {
+        const float angle = float(k) * 6.2831853f / 64;
+        ring.push_back(flow(int(std::lround(centre + radius * std::sin(angle))),
+                            int(std::lround(centre + radius * std::cos(angle)))));
+    }
+    const float mean = std::accumulate(ring.begin(), ring.end(), 0.0f) / float(ring.size());
+    for (float v : ring)
+        EXPECT_NEAR(v, mean, 0.25f * mean);
+}
+
+TEST(Erosion, CancelStopsTheRun) {
+    const Map map = Noise(64);
+    std::atomic<bool> cancel{true};
+    std::atomic<int> progress{0};
+    EXPECT_FALSE(ErodeHeightMap(map.heights, map.size, Parts(true, true, true), 0, &cancel, &progress));
+    EXPECT_EQ(progress.load(), 0);
+    cancel = false;
+    EXPECT_TRUE(ErodeHeightMap(map.heights, map.size, Parts(true, true, true), 0, &cancel, &progress));
+    EXPECT_EQ(progress.load(), 60);
+}
+
+TEST(Erosion, DefaultSettingsTakeTheNeedlesOffMountains) {
+    const Map before = Mountains(2);
+    const auto eroded = ErodeHeightMap(before.heights, before.size, Both());
+    ASSERT_TRUE(eroded);
+    const float spikesBefore = Spikiness(before), spikesAfter = Spikiness({eroded->heights, before.size});
+    EXPECT_LE(spikesAfter, spikesBefore / 2) << spikesBefore << " -> " << spikesAfter;
+}
+
+} // namespace
