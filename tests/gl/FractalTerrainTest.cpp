@@ -115,8 +115,12 @@ TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {
         SCOPED_TRACE(c.side);
         EXPECT_EQ(terrain->infoField.stringValue, c.info);
         const int n = c.side << c.steps;
-        for (GLuint program : terrain->program_object) {
-            EXPECT_EQ(UniformValue(program, "heightTextureSize"), static_cast<float>(n));
+        // The wireframe program reads no texel size (only the shaded normals do), so the linker drops
+        // it there; the shading programs are not the one in use and must hold the new size too.
+        EXPECT_LT(glGetUniformLocation(terrain->program_object[0], "heightTextureSize"), 0);
+        for (int mode = 1; mode < 4; ++mode) {
+            EXPECT_EQ(UniformValue(terrain->program_object[mode], "heightTextureSize"), static_cast<float>(n))
+                << "mode " << mode;
         }
         glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
         GLint width = 0, format = 0;
@@ -171,6 +175,30 @@ TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
     expectFilters(GL_LINEAR);
     buildFrom(16, 1);
     expectFilters(GL_LINEAR);
+}
+
+// The filter reaches the terrain itself, not only the overlay: grid vertices sit between texel
+// centres, so linear filtering blends neighbouring heights and the shaded frame changes.
+TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
+    buildFrom(64, 0);
+    terrain->renderMode = 1;
+    terrain->overlayHeightmap = false;
+    auto frameWithFilter = [&](bool bilinear) {
+        terrain->filterBilinearily = bilinear;
+        terrain->filter(nullptr);
+        simulation->resetCamera();
+        scene->render();
+        std::vector<unsigned char> frame(static_cast<size_t>(kHeadlessWidth) * kHeadlessHeight * 4);
+        glReadPixels(0, 0, kHeadlessWidth, kHeadlessHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        return frame;
+    };
+    std::vector<unsigned char> nearest = frameWithFilter(false);
+    std::vector<unsigned char> linear = frameWithFilter(true);
+    size_t differing = 0;
+    for (size_t i = 0; i < nearest.size(); i += 4) {
+        differing += !std::equal(&nearest[i], &nearest[i + 3], &linear[i]);
+    }
+    EXPECT_GT(differing, nearest.size() / 4 / 20) << "of " << nearest.size() / 4 << " pixels";
 }
 
 TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {

@@ -7,7 +7,10 @@
 // than 24 levels in some channel. A wrong mode, a flipped texel mapping, missing lighting or a
 // broken blend changes far more than that.
 //
-// HILLSCAPE_UPDATE_GOLDEN=1 writes the current frames as the new pictures.
+// HILLSCAPE_UPDATE_GOLDEN=1 writes the current frames as the new pictures. They were last written when
+// the vertex stage began to map the grid's extent onto the height texture's 0..1 range (so the
+// filtering switch shows): with nearest filtering the heights stay the same, but the normals of the
+// last row and column of vertices now take their left and upper neighbours from the edge texels.
 #include "engine/Globals.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"

@@ -1,11 +1,13 @@
 // The terrain programs: all four modes build cleanly, and the vertex stage raises each grid vertex by
-// the height texel of its own row and column, flattens water and tilts normals with the slope.
+// the height texture sampled where the grid's extent maps it, flattens water and tilts normals with
+// the slope.
 #include <epoxy/gl.h>
 
 #include "engine/LoadShaders.h"
 #include "engine/Resources.h"
 #include "support/TestPlatform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -49,12 +51,13 @@ TEST_P(TerrainModeTest, BuildsWithoutWarningsAndReadsItsUniforms) {
     glDeleteProgram(program);
 }
 
+const std::vector<const char*> kWireframeUniforms = {"heightTextureUnit", "heightScale", "waterHeight"};
 const std::vector<const char*> kVertexUniforms = {"heightTextureUnit", "heightTextureSize", "heightScale",
                                                   "waterHeight"};
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TerrainModeTest,
-    testing::Values(ModeCase{kWireframe, kVertexUniforms}, ModeCase{kShading, kVertexUniforms},
+    testing::Values(ModeCase{kWireframe, kWireframeUniforms}, ModeCase{kShading, kVertexUniforms},
                     ModeCase{"#define SHADING\n#define HEIGHTCODING\n", kVertexUniforms},
                     ModeCase{"#define SHADING\n#define TERRAINTEXTURING\n",
                              {"heightTextureUnit", "heightTextureSize", "heightScale", "waterHeight",
@@ -102,7 +105,7 @@ class VertexStageTest : public testing::Test {
         glPopMatrix();
     }
 
-    void uploadHeights(const std::function<float(int row, int column)>& height) {
+    void uploadHeights(const std::function<float(int row, int column)>& height, GLint filter = GL_NEAREST) {
         std::vector<float> texels(kSide * kSide);
         for (int i = 0; i < kSide; ++i) {
             for (int j = 0; j < kSide; ++j) {
@@ -111,8 +114,8 @@ class VertexStageTest : public testing::Test {
         }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, heightTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE32F_ARB, kSide, kSide, 0, GL_LUMINANCE, GL_FLOAT,
@@ -189,31 +192,64 @@ const std::vector<std::pair<int, int>> kLatticeSample = {{0, 0},  {0, 1},   {1, 
                                                          {7, 9},  {15, 15}, {0, 16},  {16, 0}, {16, 16},
                                                          {16, 5}, {5, 16},  {15, 16}, {16, 15}};
 
-TEST_F(VertexStageTest, EachVertexReadsTheTexelOfItsRowAndColumnAndEdgesReuseTheLastOnes) {
-    uploadHeights(DistinctHeight);
+// Vertex (row, column) sits on the texture at (column / 16, row / 16): on the corner between four
+// texels. Nearest filtering takes the texel below and right of it (the last row and column reuse the
+// edge texels); linear filtering blends the four texels around it.
+float SampledHeight(int row, int column, GLint filter) {
+    auto texel = [](int row, int column) {
+        return DistinctHeight(std::clamp(row, 0, kSide - 1), std::clamp(column, 0, kSide - 1));
+    };
+    if (filter == GL_NEAREST) {
+        return texel(row, column);
+    }
+    return (texel(row - 1, column - 1) + texel(row - 1, column) + texel(row, column - 1) +
+            texel(row, column)) /
+           4.0f;
+}
+
+TEST_F(VertexStageTest, EachVertexSamplesTheTextureWhereTheGridExtentMapsItForBothFilters) {
     const float scale = 30.0f;
-    for (const char* prefix : {kWireframe, kShading}) {
-        std::vector<CapturedVertex> out = run(prefix, kLatticeSample, scale, 0.0f);
-        for (size_t k = 0; k < kLatticeSample.size(); ++k) {
-            auto [row, column] = kLatticeSample[k];
-            SCOPED_TRACE(testing::Message() << prefix << "vertex row " << row << ", column " << column);
-            EXPECT_FLOAT_EQ(out[k].position[0], -256.0f + column * kCell);
-            EXPECT_FLOAT_EQ(out[k].position[2], -256.0f + row * kCell);
-            EXPECT_FLOAT_EQ(out[k].position[1],
-                            scale * DistinctHeight(std::min(row, 15), std::min(column, 15)));
+    for (GLint filter : {GL_NEAREST, GL_LINEAR}) {
+        uploadHeights(DistinctHeight, filter);
+        for (const char* prefix : {kWireframe, kShading}) {
+            std::vector<CapturedVertex> out = run(prefix, kLatticeSample, scale, 0.0f);
+            for (size_t k = 0; k < kLatticeSample.size(); ++k) {
+                auto [row, column] = kLatticeSample[k];
+                SCOPED_TRACE(testing::Message() << prefix << "filter " << filter << ", vertex row " << row
+                                                << ", column " << column);
+                EXPECT_FLOAT_EQ(out[k].position[0], -256.0f + column * kCell);
+                EXPECT_FLOAT_EQ(out[k].position[2], -256.0f + row * kCell);
+                EXPECT_NEAR(out[k].position[1], scale * SampledHeight(row, column, filter), 1e-3f);
+            }
         }
     }
 }
 
+TEST_F(VertexStageTest, TheFilterSettingChangesTheHeightOfInnerVertices) {
+    std::vector<float> heights[2];
+    for (GLint filter : {GL_NEAREST, GL_LINEAR}) {
+        uploadHeights(DistinctHeight, filter);
+        for (const CapturedVertex& vertex : run(kWireframe, {{7, 9}, {1, 1}, {15, 15}}, 30.0f, 0.0f)) {
+            heights[filter == GL_LINEAR].push_back(vertex.position[1]);
+        }
+    }
+    for (size_t k = 0; k < heights[0].size(); ++k) {
+        EXPECT_GT(std::fabs(heights[0][k] - heights[1][k]), 0.5f) << "vertex " << k;
+    }
+}
+
 TEST_F(VertexStageTest, OnlyThePictureTopLeftSampleRaisesTheCornerAtMinusXMinusZ) {
-    uploadHeights([](int row, int column) { return row == 0 && column == 0 ? 1.0f : 0.0f; });
-    std::vector<std::pair<int, int>> corners = {{0, 0}, {0, 16}, {16, 0}, {16, 16}, {0, 1}, {1, 0}};
-    std::vector<CapturedVertex> out = run(kWireframe, corners, 30.0f, 0.0f);
-    EXPECT_FLOAT_EQ(out[0].position[0], -256.0f);
-    EXPECT_FLOAT_EQ(out[0].position[2], -256.0f);
-    EXPECT_FLOAT_EQ(out[0].position[1], 30.0f);
-    for (size_t k = 1; k < corners.size(); ++k) {
-        EXPECT_FLOAT_EQ(out[k].position[1], 0.0f) << "vertex " << k;
+    std::vector<std::pair<int, int>> corners = {{0, 0}, {0, 16}, {16, 0}, {16, 16}, {0, 2}, {2, 0}};
+    for (GLint filter : {GL_NEAREST, GL_LINEAR}) {
+        uploadHeights([](int row, int column) { return row == 0 && column == 0 ? 1.0f : 0.0f; }, filter);
+        std::vector<CapturedVertex> out = run(kWireframe, corners, 30.0f, 0.0f);
+        SCOPED_TRACE(testing::Message() << "filter " << filter);
+        EXPECT_FLOAT_EQ(out[0].position[0], -256.0f);
+        EXPECT_FLOAT_EQ(out[0].position[2], -256.0f);
+        EXPECT_FLOAT_EQ(out[0].position[1], 30.0f);
+        for (size_t k = 1; k < corners.size(); ++k) {
+            EXPECT_FLOAT_EQ(out[k].position[1], 0.0f) << "vertex " << k;
+        }
     }
 }
 
@@ -225,7 +261,7 @@ TEST_F(VertexStageTest, GroundBelowTheWaterLevelIsFlattenedToIt) {
         std::vector<CapturedVertex> out = run(prefix, kLatticeSample, scale, water);
         for (size_t k = 0; k < kLatticeSample.size(); ++k) {
             auto [row, column] = kLatticeSample[k];
-            float height = DistinctHeight(std::min(row, 15), std::min(column, 15));
+            float height = SampledHeight(row, column, GL_NEAREST);
             SCOPED_TRACE(testing::Message() << prefix << "vertex row " << row << ", column " << column);
             EXPECT_FLOAT_EQ(out[k].position[1], scale * std::max(height, water));
         }
