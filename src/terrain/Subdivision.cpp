@@ -6,106 +6,121 @@
 #include <stdexcept>
 #include <string>
 
+// A step works on compact maps: the old map O (s x s, the even-even samples of the new one) and the
+// diagonal samples D (s x s, D(i, j) is new(2i + 1, 2j + 1)). Every neighbour of a new sample is an
+// element of O or D at a fixed offset, so each row of a pass is one contiguous loop, and the new map
+// is written once, two full rows at a time, by the square sub-passes. The deviates of a row are drawn
+// first, in visiting order, and the row's averages are then added to them.
 namespace {
 
 // The noise of one sample is (g * f) / 2^(e * h) in float; the power is computed once per run.
 class Noise {
   public:
-    Noise(float f, float power, int32_t* seed) : f(f), power(power), seed(seed) {}
-    float next() const { return (gasdev(seed) * f) / power; }
+    Noise(float f, float power) : f(f), power(power) {}
+    float of(float deviate) const { return (deviate * f) / power; }
 
   private:
     float f;
     float power;
-    int32_t* seed;
 };
 
-// Every sample draws its deviate before its neighbours are read, so no sum waits on the stack across
-// the call and the averaging overlaps the generator's work.
-// Averages of two and four neighbours multiply by 0.5 and 0.25: exact, so the same as dividing.
-inline float Displaced(float noise, double average) {
-    return static_cast<float>(average + static_cast<double>(noise));
+void DrawDeviates(float* row, int count, int32_t* seed) {
+    for (int j = 0; j < count; j++)
+        row[j] = gasdev(seed);
 }
 
-void CopyToEvenSamples(const std::vector<float>& old, int s, std::vector<float>& map) {
+// Draws the deviates of one row whose samples go into `mapRow` (2 count floats): fetching that row
+// into the cache meanwhile hides its misses behind the generator's work.
+void DrawDeviates(float* row, int count, int32_t* seed, const float* mapRow) {
+    for (int j = 0; j < count; j++) {
+        if (j % 8 == 0)
+            __builtin_prefetch(mapRow + 2 * j, 1);
+        row[j] = gasdev(seed);
+    }
+}
+
+// Replaces the deviates row[begin, end) by average(j) plus their noise. Averages of two and four
+// neighbours multiply by 0.5 and 0.25: exact, so the same as dividing.
+template <class Average>
+inline void Displace(float* row, int begin, int end, const Noise& noise, Average average) {
+    for (int j = begin; j < end; j++)
+        row[j] = static_cast<float>(average(j) + static_cast<double>(noise.of(row[j])));
+}
+
+// Diagonal samples of row 2i + 1 from old rows i (up) and i + 1 (down, missing in the last row).
+void DiamondRow(const float* up, const float* down, float* d, int s, const Noise& noise) {
+    if (down != nullptr) {
+        Displace(d, 0, s - 1, noise,
+                 [&](int j) { return ((((double)up[j] + down[j]) + up[j + 1]) + down[j + 1]) * 0.25; });
+        Displace(d, s - 1, s, noise, [&](int j) { return ((double)up[j] + down[j]) * 0.5; });
+    } else {
+        Displace(d, 0, s - 1, noise, [&](int j) { return ((double)up[j] + up[j + 1]) * 0.5; });
+        Displace(d, s - 1, s, noise, [&](int j) { return (double)up[j]; });
+    }
+}
+
+// Edge samples of row 2i, odd columns: up D(i - 1, j) (missing in row 0), down D(i, j), left O(i, j),
+// right O(i, j + 1) (missing in the last column).
+void EvenRowEdges(const float* dUp, const float* dDown, const float* o, float* e, int s, const Noise& noise) {
+    if (dUp != nullptr) {
+        Displace(e, 0, s - 1, noise,
+                 [&](int j) { return ((((double)dUp[j] + dDown[j]) + o[j]) + o[j + 1]) * 0.25; });
+        Displace(e, s - 1, s, noise, [&](int j) { return (((double)dUp[j] + dDown[j]) + o[j]) / 3.0; });
+    } else {
+        Displace(e, 0, s - 1, noise, [&](int j) { return (((double)dDown[j] + o[j]) + o[j + 1]) / 3.0; });
+        Displace(e, s - 1, s, noise, [&](int j) { return ((double)dDown[j] + o[j]) * 0.5; });
+    }
+}
+
+// Edge samples of row 2i + 1, even columns: up O(i, j), down O(i + 1, j) (missing in the last row),
+// left D(i, j - 1) (missing in column 0), right D(i, j).
+void OddRowEdges(const float* oUp, const float* oDown, const float* d, float* e, int s, const Noise& noise) {
+    if (oDown != nullptr) {
+        Displace(e, 0, 1, noise, [&](int j) { return (((double)oUp[j] + oDown[j]) + d[j]) / 3.0; });
+        Displace(e, 1, s, noise,
+                 [&](int j) { return ((((double)oUp[j] + oDown[j]) + d[j - 1]) + d[j]) * 0.25; });
+    } else {
+        Displace(e, 0, 1, noise, [&](int j) { return ((double)oUp[j] + d[j]) * 0.5; });
+        Displace(e, 1, s, noise, [&](int j) { return (((double)oUp[j] + d[j - 1]) + d[j]) / 3.0; });
+    }
+}
+
+// One row of the new map: even columns from `even`, odd columns from `odd`.
+void Interleave(const float* even, const float* odd, float* to, int s) {
+    for (int j = 0; j < s; j++) {
+        to[2 * j] = even[j];
+        to[2 * j + 1] = odd[j];
+    }
+}
+
+// The buffers of one step: the diagonal samples and the edge samples of one row.
+struct StepBuffers {
+    std::vector<float> diagonal;
+    std::vector<float> row;
+};
+
+void SubdivisionStep(const float* o, int s, float* map, StepBuffers& buffers, const Noise& diagonalNoise,
+                     const Noise& edgeNoise, int32_t* seed) {
     const int n = 2 * s;
-    for (int r = 0; r < s; r++) {
-        const float* from = old.data() + r * s;
-        float* to = map.data() + 2 * r * n;
-        for (int c = 0; c < s; c++)
-            to[2 * c] = from[c];
+    buffers.diagonal.resize(size_t(s) * s);
+    buffers.row.resize(s);
+    float* d = buffers.diagonal.data();
+    float* e = buffers.row.data();
+    const auto oRow = [&](int i) { return i < s ? o + size_t(i) * s : nullptr; };
+    const auto dRow = [&](int i) { return i >= 0 ? d + size_t(i) * s : nullptr; };
+    for (int i = 0; i < s; i++) {
+        DrawDeviates(dRow(i), s, seed);
+        DiamondRow(oRow(i), oRow(i + 1), dRow(i), s, diagonalNoise);
     }
-}
-
-// Odd row, odd column: the diagonal neighbours up-left, down-left, up-right, down-right.
-void DiamondPass(float* map, int n, const Noise& noise) {
-    for (int r = 1; r < n - 1; r += 2) {
-        const float* up = map + (r - 1) * n;
-        const float* down = map + (r + 1) * n;
-        float* row = map + r * n;
-        for (int c = 1; c < n - 1; c += 2) {
-            const float sampleNoise = noise.next();
-            row[c] = Displaced(sampleNoise,
-                               ((((double)up[c - 1] + down[c - 1]) + up[c + 1]) + down[c + 1]) * 0.25);
-        }
-        const float edgeNoise = noise.next();
-        row[n - 1] = Displaced(edgeNoise, ((double)up[n - 2] + down[n - 2]) * 0.5);
+    for (int i = 0; i < s; i++) {
+        DrawDeviates(e, s, seed, map + size_t(2 * i) * n);
+        EvenRowEdges(dRow(i - 1), dRow(i), oRow(i), e, s, edgeNoise);
+        Interleave(oRow(i), e, map + size_t(2 * i) * n, s);
     }
-    const float* up = map + (n - 2) * n;
-    float* row = map + (n - 1) * n;
-    for (int c = 1; c < n - 1; c += 2) {
-        const float sampleNoise = noise.next();
-        row[c] = Displaced(sampleNoise, ((double)up[c - 1] + up[c + 1]) * 0.5);
-    }
-    const float cornerNoise = noise.next();
-    row[n - 1] = Displaced(cornerNoise, (double)up[n - 2]);
-}
-
-// Even row, odd column: the neighbours up, down, left, right (up missing in row 0, right in the last
-// column).
-void EvenRowEdgePass(float* map, int n, const Noise& noise) {
-    const float* down = map + n;
-    float* row = map;
-    for (int c = 1; c < n - 1; c += 2) {
-        const float sampleNoise = noise.next();
-        row[c] = Displaced(sampleNoise, (((double)down[c] + row[c - 1]) + row[c + 1]) / 3.0);
-    }
-    const float cornerNoise = noise.next();
-    row[n - 1] = Displaced(cornerNoise, ((double)down[n - 1] + row[n - 2]) * 0.5);
-    for (int r = 2; r < n; r += 2) {
-        const float* up = map + (r - 1) * n;
-        down = map + (r + 1) * n;
-        row = map + r * n;
-        for (int c = 1; c < n - 1; c += 2) {
-            const float sampleNoise = noise.next();
-            row[c] = Displaced(sampleNoise, ((((double)up[c] + down[c]) + row[c - 1]) + row[c + 1]) * 0.25);
-        }
-        const float edgeNoise = noise.next();
-        row[n - 1] = Displaced(edgeNoise, (((double)up[n - 1] + down[n - 1]) + row[n - 2]) / 3.0);
-    }
-}
-
-// Odd row, even column: the neighbours up, down, left, right (left missing in column 0, down in the
-// last row).
-void OddRowEdgePass(float* map, int n, const Noise& noise) {
-    for (int r = 1; r < n - 1; r += 2) {
-        const float* up = map + (r - 1) * n;
-        const float* down = map + (r + 1) * n;
-        float* row = map + r * n;
-        const float edgeNoise = noise.next();
-        row[0] = Displaced(edgeNoise, (((double)up[0] + down[0]) + row[1]) / 3.0);
-        for (int c = 2; c < n; c += 2) {
-            const float sampleNoise = noise.next();
-            row[c] = Displaced(sampleNoise, ((((double)up[c] + down[c]) + row[c - 1]) + row[c + 1]) * 0.25);
-        }
-    }
-    const float* up = map + (n - 2) * n;
-    float* row = map + (n - 1) * n;
-    const float cornerNoise = noise.next();
-    row[0] = Displaced(cornerNoise, ((double)up[0] + row[1]) * 0.5);
-    for (int c = 2; c < n; c += 2) {
-        const float sampleNoise = noise.next();
-        row[c] = Displaced(sampleNoise, (((double)up[c] + row[c - 1]) + row[c + 1]) / 3.0);
+    for (int i = 0; i < s; i++) {
+        DrawDeviates(e, s, seed, map + size_t(2 * i + 1) * n);
+        OddRowEdges(oRow(i), oRow(i + 1), dRow(i), e, s, edgeNoise);
+        Interleave(e, dRow(i), map + size_t(2 * i + 1) * n, s);
     }
 }
 
@@ -125,21 +140,19 @@ SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_
                                        float h, float f, int32_t* seed) {
     CheckArguments(source, sourceSize, steps);
     // Every step uses the same two powers: only the total step count makes the noise smaller.
-    const Noise diagonal(f, powf(2.0f, static_cast<float>(2 * steps - 1) * h), seed);
-    const Noise edge(f, powf(2.0f, static_cast<float>(2 * steps) * h), seed);
+    const Noise diagonal(f, powf(2.0f, static_cast<float>(2 * steps - 1) * h));
+    const Noise edge(f, powf(2.0f, static_cast<float>(2 * steps) * h));
 
     SubdividedHeightMap result{source, sourceSize};
     std::vector<float> old;
+    StepBuffers buffers;
     for (int step = 1; step <= steps; step++) {
         const int s = result.size;
         const int n = 2 * s;
         old.swap(result.samples);
         result.samples.resize(size_t(n) * n);
         result.size = static_cast<uint16_t>(n);
-        CopyToEvenSamples(old, s, result.samples);
-        DiamondPass(result.samples.data(), n, diagonal);
-        EvenRowEdgePass(result.samples.data(), n, edge);
-        OddRowEdgePass(result.samples.data(), n, edge);
+        SubdivisionStep(old.data(), s, result.samples.data(), buffers, diagonal, edge, seed);
     }
     return result;
 }

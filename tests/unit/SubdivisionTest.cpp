@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -92,22 +93,56 @@ struct Case {
     float f = 0.5f;
 };
 
-TEST_F(Subdivision, MatchesThePlainAlgorithmSampleBySample) {
-    for (const Case& c : {Case{1, 4, 1.0f, 0.5f}, Case{2, 3, 0.7f, 0.5f}, Case{4, 2, 1.0f, 2.0f},
-                          Case{8, 1, 1.3f, 0.5f}, Case{1, 1, 1.0f, 0.5f}}) {
-        SCOPED_TRACE(testing::Message() << c.sourceSize << " x " << c.steps);
-        const std::vector<float> source = Ramp(c.sourceSize);
-        DiscardSpareDeviate();
-        int32_t seed = -1234;
-        const SubdividedHeightMap map = SubdivideHeightMap(source, c.sourceSize, c.steps, c.h, c.f, &seed);
-        DiscardSpareDeviate();
-        int32_t referenceSeed = -1234;
+struct ReferenceCase {
+    Case shape;
+    int32_t seed = -1234;
+    bool spareHeld = false; // a deviate left over from before the run
+};
+
+// Bit patterns, so that even the sign of a zero has to agree.
+std::vector<uint32_t> Bits(const std::vector<float>& samples) {
+    std::vector<uint32_t> bits(samples.size());
+    std::memcpy(bits.data(), samples.data(), samples.size() * sizeof(float));
+    return bits;
+}
+
+TEST_F(Subdivision, MatchesThePlainAlgorithmBitForBit) {
+    const ReferenceCase cases[] = {
+        {{1, 4, 1.0f, 0.5f}},        {{2, 3, 0.7f, 0.5f}},
+        {{4, 2, 1.0f, 2.0f}},        {{8, 1, 1.3f, 0.5f}},
+        {{1, 1, 1.0f, 0.5f}},        {{1, 10, 1.0f, 0.5f}, -7},
+        {{3, 2, 1.0f, 0.5f}},        {{5, 1, 0.0f, 0.5f}, -99},
+        {{16, 2, 1.0f, 0.0f}},       {{32, 1, 2.5f, -1.0f}, -1700000000},
+        {{128, 3, 1.0f, 0.5f}, -3},  {{16, 6, 1.0f, 0.5f}, -4, true},
+        {{64, 2, -0.5f, 1e-3f}, -5}, {{2, 1, 1.0f, 0.5f}, -6, true},
+    };
+    for (const ReferenceCase& c : cases) {
+        const Case& shape = c.shape;
+        SCOPED_TRACE(testing::Message() << shape.sourceSize << " x " << shape.steps << ", h " << shape.h
+                                        << ", f " << shape.f << ", seed " << c.seed);
+        const std::vector<float> source = Ramp(shape.sourceSize);
+        const auto startRun = [&c] {
+            DiscardSpareDeviate();
+            int32_t seed = c.seed;
+            if (c.spareHeld)
+                gasdev(&seed);
+            return seed;
+        };
+        int32_t seed = startRun();
+        const SubdividedHeightMap map =
+            SubdivideHeightMap(source, shape.sourceSize, shape.steps, shape.h, shape.f, &seed);
+        const float nextAfterRun = gasdev(&seed);
+        int32_t referenceSeed = startRun();
         const std::vector<float> expected =
-            ReferenceSubdivision(c.steps, c.h, c.f, &referenceSeed).run(source, c.sourceSize);
-        EXPECT_EQ(map.size, c.sourceSize << c.steps);
+            ReferenceSubdivision(shape.steps, shape.h, shape.f, &referenceSeed).run(source, shape.sourceSize);
+        EXPECT_EQ(map.size, shape.sourceSize << shape.steps);
         ASSERT_EQ(map.samples.size(), expected.size());
+        const std::vector<uint32_t> bits = Bits(map.samples);
+        const std::vector<uint32_t> expectedBits = Bits(expected);
         for (size_t i = 0; i < expected.size(); i++)
-            ASSERT_EQ(map.samples[i], expected[i]) << "sample " << i;
+            ASSERT_EQ(bits[i], expectedBits[i])
+                << "sample " << i << ": " << map.samples[i] << ", not " << expected[i];
+        EXPECT_EQ(nextAfterRun, gasdev(&referenceSeed));
         EXPECT_EQ(seed, referenceSeed);
     }
 }
