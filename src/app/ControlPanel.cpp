@@ -1,5 +1,6 @@
 #include "app/ControlPanel.h"
 
+#include "app/ErosionControls.h"
 #include "app/FractalTerrain.h"
 #include "engine/StringFormat.h"
 
@@ -51,6 +52,7 @@ void ControlPanel::draw(float x, float width, float height) {
     drawValueSlider("Height scale", terrain_.scaleSlider, terrain_.scaleField, terrain_.heightScale);
     drawRenderMode();
     drawSwitches();
+    drawErosion();
     drawCameraButtons();
     drawInfo();
     ImGui::PopItemWidth();
@@ -165,6 +167,22 @@ void ControlPanel::drawSwitches() {
     ImGui::Checkbox("Add wireframe", &terrain_.addWireframe);
     if (ImGui::Checkbox("Bilinear filtering", &terrain_.filterBilinearily)) {
         later([this] { terrain_.filter(&terrain_.filterBilinearily); });
+    }
+}
+
+void ControlPanel::drawErosion() {
+    Heading("Erosion");
+    const ErosionState state{terrain_.erosionRunning(), terrain_.erosionProgress(),
+                             !terrain_.flowMask.empty()};
+    switch (DrawErosionControls(terrain_.erosionSettings, state, terrain_.overlayShows)) {
+    case ErosionAction::rebuild:
+        later([this] { terrain_.rebuild(&terrain_.erosionSettings); });
+        break;
+    case ErosionAction::cancel:
+        later([this] { terrain_.cancelErosion(this); });
+        break;
+    case ErosionAction::none:
+        break;
     }
 }
 

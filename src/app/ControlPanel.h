@@ -28,6 +28,7 @@ class ControlPanel {
     static void drawValueSlider(const char* label, Slider& slider, TextField& field, float& held);
     void drawRenderMode();
     void drawSwitches();
+    void drawErosion();
     void drawCameraButtons();
     void drawInfo();
 

@@ -89,6 +89,41 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
     infoField.stringValue = buildInfo.text();
     filter(this);
     resources_.uploadHeightMap(heightMap, heightMapSize);
+    startErosion();
+}
+
+// ---- Erosion ----
+
+void FractalTerrain::startErosion() {
+    flowMask.clear();
+    depositionMask.clear();
+    if (erosionSettings.enabled()) {
+        erosion_.start(heightMap, heightMapSize, erosionSettings, ErosionThreadsBesideTheView());
+    } else {
+        erosion_.cancel();
+    }
+}
+
+void FractalTerrain::collectErosion() {
+    std::optional<ErodedTerrain> eroded = erosion_.takeResult();
+    if (!eroded) {
+        return;
+    }
+    heightMap = std::move(eroded->heights);
+    flowMask = std::move(eroded->flow);
+    depositionMask = std::move(eroded->deposition);
+    // The masks go first: the height texture is left bound, as after a rebuild.
+    resources_.uploadMasks(flowMask, depositionMask, heightMapSize);
+    filter(this);
+    resources_.uploadHeightMap(heightMap, heightMapSize);
+}
+
+GLuint FractalTerrain::overlayTexture() const {
+    return resources_.overlayTexture(flowMask.empty() ? TerrainOverlay::heights : overlayShows);
+}
+
+void FractalTerrain::cancelErosion(const void* /*sender*/) {
+    erosion_.cancel();
 }
 
 void FractalTerrain::filter(const void* /*sender*/) {
@@ -106,8 +141,9 @@ TerrainLook FractalTerrain::look() const {
 }
 
 void FractalTerrain::render() {
+    collectErosion();
     Timer(true);
-    drawing_.draw(look(), meshIndexForCurrentSize(), heightTexture, heightMapSize);
+    drawing_.draw(look(), meshIndexForCurrentSize(), overlayTexture(), heightMapSize);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }
 

@@ -10,9 +10,12 @@
 #include "app/TerrainGLResources.h"
 #include "app/TerrainInfo.h"
 #include "app/TerrainMeshCache.h"
+#include "app/TerrainOverlay.h"
 #include "app/TextField.h"
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
+#include "terrain/BackgroundErosion.h"
+#include "terrain/ErosionSettings.h"
 
 #include <epoxy/gl.h>
 
@@ -36,6 +39,8 @@ class FractalTerrain : public SceneNode {
     void resetCamera(const void* sender);
     void fractalSubdivision();
     void render() override;
+    // Keeps the terrain as it was before erosion and stops the erosion that runs.
+    void cancelErosion(const void* sender);
 
     // Panel controls.
     PopUpButton sourcePopup;
@@ -71,6 +76,16 @@ class FractalTerrain : public SceneNode {
     std::array<GLuint, 4> program_object{};
     // The sizes shown in infoField, as numbers for the panel.
     TerrainInfo buildInfo;
+    // Erosion after subdivision, off by default. It runs beside the view; heightMap stays the
+    // subdivided map until it is done. The masks it left, empty while there are none.
+    ErosionSettings erosionSettings;
+    std::vector<float> flowMask;
+    std::vector<float> depositionMask;
+    TerrainOverlay overlayShows = TerrainOverlay::heights;
+    bool erosionRunning() const { return erosion_.busy(); }
+    float erosionProgress() const { return erosion_.progress(); }
+    // What the corner overlay draws: the heights, or the chosen mask once there are masks.
+    GLuint overlayTexture() const;
 
     static std::string frameTimingText(uint64_t nanoseconds);
 
@@ -83,12 +98,16 @@ class FractalTerrain : public SceneNode {
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
     TerrainLook look() const;
+    void startErosion();
+    // Shows the result of an erosion that has finished since the last frame.
+    void collectErosion();
 
     SourcePictureChooser chooser_;
     TimedSubdivision subdivision_;
     TerrainGLResources resources_{program_object, heightTexture, terrainTextures};
     TerrainMeshCache meshes_{terrainMeshes};
     TerrainDrawing drawing_{resources_, meshes_};
+    BackgroundErosion erosion_;
 };
 
 // Set by the constructor; main keeps the terrain alive in a shared_ptr.

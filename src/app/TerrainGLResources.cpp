@@ -5,6 +5,8 @@
 #include "engine/LoadTexture.h"
 #include "engine/Resources.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -16,6 +18,25 @@ const std::array<const char*, 6> kSamplerUniforms = {"heightTextureUnit", "water
                                                      "sandTextureUnit",   "grassTextureUnit",
                                                      "rockTextureUnit",   "snowTextureUnit"};
 const char* const kTerrainTextureNames[5] = {"water", "sand", "grass", "rock", "snow"};
+
+// Flow spans orders of magnitude, so the overlay shows its logarithm, brightest where most water
+// passed; deposition shows mid grey where nothing changed, brighter where sediment settled.
+std::vector<float> FlowForDisplay(const std::vector<float>& flow) {
+    const float largest = std::log1p(*std::max_element(flow.begin(), flow.end()));
+    std::vector<float> shown(flow.size());
+    std::transform(flow.begin(), flow.end(), shown.begin(),
+                   [&](float v) { return largest > 0 ? std::log1p(v) / largest : 0.0f; });
+    return shown;
+}
+
+std::vector<float> DepositionForDisplay(const std::vector<float>& deposition) {
+    const auto [low, high] = std::minmax_element(deposition.begin(), deposition.end());
+    const float reach = std::max(-*low, *high);
+    std::vector<float> shown(deposition.size());
+    std::transform(deposition.begin(), deposition.end(), shown.begin(),
+                   [&](float v) { return reach > 0 ? 0.5f + 0.5f * v / reach : 0.5f; });
+    return shown;
+}
 } // namespace
 
 void TerrainGLResources::create() {
@@ -42,6 +63,30 @@ void TerrainGLResources::applyFilter(bool bilinear) const {
 void TerrainGLResources::uploadHeightMap(const std::vector<float>& heightMap, uint16_t side) const {
     UploadLuminanceFloat(side, heightMap.data());
     SetUniformInPrograms(programs_, "heightTextureSize", static_cast<float>(side));
+}
+
+void TerrainGLResources::uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition,
+                                     uint16_t side) {
+    if (maskTextures_[0] == 0) {
+        glGenTextures(static_cast<GLsizei>(maskTextures_.size()), maskTextures_.data());
+    }
+    const std::array<std::vector<float>, 2> shown{FlowForDisplay(flow), DepositionForDisplay(deposition)};
+    for (size_t i = 0; i < maskTextures_.size(); ++i) {
+        BindWithFilter(maskTextures_[i], GL_NEAREST);
+        UploadLuminanceFloat(side, shown[i].data());
+    }
+}
+
+GLuint TerrainGLResources::overlayTexture(TerrainOverlay overlay) const {
+    switch (overlay) {
+    case TerrainOverlay::flow:
+        return maskTextures_[0];
+    case TerrainOverlay::deposition:
+        return maskTextures_[1];
+    case TerrainOverlay::heights:
+        break;
+    }
+    return heightTexture_;
 }
 
 void TerrainGLResources::useProgram(uint8_t mode, float waterHeight, float heightScale) const {

@@ -1,6 +1,8 @@
 #pragma once
 // The terrain's four render-mode programs, its height texture and its five terrain textures.
 // The names live in the terrain's own fields; this creates, fills and selects them.
+#include "app/TerrainOverlay.h"
+
 #include <epoxy/gl.h>
 
 #include <array>
@@ -20,6 +22,11 @@ class TerrainGLResources {
     void applyFilter(bool bilinear) const;
     // Uploads the map into the bound height texture and tells every program its size.
     void uploadHeightMap(const std::vector<float>& heightMap, uint16_t side) const;
+    // Uploads the erosion's masks, scaled for the overlay, into textures of their own; leaves the
+    // last of them bound to the active unit.
+    void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition, uint16_t side);
+    // The texture the height-map overlay shows.
+    GLuint overlayTexture(TerrainOverlay overlay) const;
     // Makes the mode's program current with the water and scale values.
     void useProgram(uint8_t mode, float waterHeight, float heightScale) const;
 
@@ -27,4 +34,5 @@ class TerrainGLResources {
     std::array<GLuint, 4>& programs_;
     GLuint& heightTexture_;
     std::array<GLuint, 5>& terrainTextures_;
+    std::array<GLuint, 2> maskTextures_{};
 };

@@ -44,6 +44,8 @@ int main(int /*argc*/, char** argv) {
         view.prepareOpenGL();
         view.reshape();
         host.run(view);
+        // An erosion still running would outlive the window otherwise.
+        terrain->cancelErosion(&host);
     } catch (const HostError& error) {
         std::fprintf(stderr, "hillscape: %s\n", error.what());
         return 1;

@@ -1,14 +1,18 @@
 #include "terrain/Erosion.h"
+#include "terrain/BackgroundErosion.h"
 #include "terrain/SourcePicture.h"
 #include "terrain/Subdivision.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -230,6 +234,60 @@ TEST(Erosion, DefaultSettingsTakeTheNeedlesOffMountains) {
     ASSERT_TRUE(eroded);
     const float spikesBefore = Spikiness(before), spikesAfter = Spikiness({eroded->heights, before.size});
     EXPECT_LE(spikesAfter, spikesBefore / 2) << spikesBefore << " -> " << spikesAfter;
+}
+
+} // namespace
+
+namespace {
+
+// Polls as the view does once a frame, for as long as a slow machine may need.
+std::optional<ErodedTerrain> WaitForResult(BackgroundErosion& job) {
+    for (int poll = 0; poll < 600000; ++poll) {
+        if (auto result = job.takeResult())
+            return result;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+TEST(BackgroundErosion, GivesTheSameMapAsARunInPlace) {
+    const Map map = Noise(64);
+    const ErosionSettings settings = Parts(true, true, true);
+    BackgroundErosion job;
+    EXPECT_FALSE(job.busy());
+    job.start(map.heights, map.size, settings, 2);
+    EXPECT_TRUE(job.busy());
+    const auto result = WaitForResult(job);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(job.busy());
+    EXPECT_FALSE(job.takeResult());
+    EXPECT_EQ(result->heights, ErodeHeightMap(map.heights, map.size, settings, 1)->heights);
+}
+
+// A control changed during a run restarts it: only the last start's result arrives. A cancelled
+// run gives nothing, and a job destroyed while it runs stops it.
+TEST(BackgroundErosion, RestartCancelAndDestructionDuringARun) {
+    const Map map = Noise(256);
+    ErosionSettings slow = Parts(true, true, true);
+    slow.steps = int(kErosionStepsRange.maxValue);
+    ErosionSettings quick = Parts(false, true, true);
+    quick.steps = 3;
+    BackgroundErosion job;
+    job.start(map.heights, map.size, slow, 0);
+    job.start(map.heights, map.size, quick, 0);
+    const auto result = WaitForResult(job);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->heights, ErodeHeightMap(map.heights, map.size, quick, 1)->heights);
+
+    job.start(map.heights, map.size, slow, 0);
+    job.cancel();
+    EXPECT_FALSE(job.busy());
+    EXPECT_FALSE(job.takeResult());
+    EXPECT_LT(job.progress(), 1.0f);
+
+    auto destroyed = std::make_unique<BackgroundErosion>();
+    destroyed->start(map.heights, map.size, slow, 0);
+    destroyed.reset();
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "app/ErosionControls.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+void Help(const char* text) {
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%s", text);
+    }
+}
+
+// A change counts once the slider is let go (or the typed value entered), so that a drag does not
+// start a rebuild on every frame.
+bool FloatControl(const char* label, float& value, const ErosionRange& range, const char* format,
+                  const char* help) {
+    ImGui::TextUnformatted(label);
+    const std::string id = std::string("##erosion ") + label;
+    ImGui::SliderFloat(id.c_str(), &value, range.minValue, range.maxValue, format,
+                       ImGuiSliderFlags_AlwaysClamp);
+    Help(help);
+    return ImGui::IsItemDeactivatedAfterEdit();
+}
+
+bool StepsControl(int& steps) {
+    ImGui::TextUnformatted("Amount (time steps)");
+    ImGui::SliderInt("##erosion steps", &steps, int(kErosionStepsRange.minValue),
+                     int(kErosionStepsRange.maxValue), "%d",
+                     ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    Help("How long the rain falls and the slopes settle: more steps carve deeper valleys.");
+    return ImGui::IsItemDeactivatedAfterEdit();
+}
+
+void OverlayChoice(TerrainOverlay& overlay) {
+    constexpr std::array<const char*, 3> kChoices{"Heights", "Water flow", "Deposition"};
+    int choice = static_cast<int>(overlay);
+    ImGui::TextUnformatted("Overlay shows");
+    if (ImGui::Combo("##overlay shows", &choice, kChoices.data(), static_cast<int>(kChoices.size()))) {
+        overlay = static_cast<TerrainOverlay>(choice);
+    }
+    Help("What \"Show height map\" draws in the corner: the heights, where water flowed, or where "
+         "sediment settled (bright) and was carried off (dark).");
+}
+
+} // namespace
+
+ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState& state,
+                                  TerrainOverlay& overlay) {
+    bool changed = ImGui::Checkbox("Hydraulic", &settings.hydraulic);
+    Help("Rain runs downhill, dissolves the ground where it flows fast and steep, and drops it where it "
+         "slows.");
+    ImGui::SameLine();
+    changed |= ImGui::Checkbox("Thermal", &settings.thermal);
+    Help("Ground on slopes steeper than the talus angle slides down to its lower neighbours.");
+    ImGui::BeginDisabled(!settings.hydraulic && !settings.thermal);
+    changed |= StepsControl(settings.steps);
+    changed |= FloatControl("Rain", settings.rain, kRainRange, "%.4f",
+                            "Water that falls on every cell in each time step, in map heights.");
+    changed |= FloatControl("Strength", settings.strength, kStrengthRange, "%.2f",
+                            "How readily water dissolves and drops the ground, and how fast slopes slide.");
+    changed |= FloatControl("Talus angle", settings.talusDegrees, kTalusRange, "%.0f deg",
+                            "The steepest slope that stays put, as seen at the start height scale of 60.");
+    ImGui::EndDisabled();
+    ErosionAction action = changed ? ErosionAction::rebuild : ErosionAction::none;
+    if (state.running) {
+        ImGui::ProgressBar(state.progress, ImVec2(-80.0f, 0.0f));
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(-1.0f, 0.0f))) {
+            action = ErosionAction::cancel;
+        }
+        Help("Stops the erosion and keeps the terrain as it was before.");
+    }
+    ImGui::BeginDisabled(!state.hasMasks);
+    OverlayChoice(overlay);
+    ImGui::EndDisabled();
+    return action;
+}

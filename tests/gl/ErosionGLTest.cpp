@@ -1,0 +1,118 @@
+// Erosion in the running terrain: it runs beside the frames, the map on screen is the subdivided
+// one until it is done, and then the eroded one, with its masks for the overlay.
+#include "app/FractalTerrain.h"
+#include "support/TerrainWorld.h"
+#include "terrain/Erosion.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<float> BoundTexels(GLuint texture, uint16_t side) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    std::vector<float> texels(size_t(side) * side);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    return texels;
+}
+
+class ErosionGL : public testing::Test {
+  protected:
+    void SetUp() override {
+        terrain = SharedTerrainWorld().terrain.get();
+        terrain->sourcePopup.selectItemAtIndex(3); // Hills, 128 x 128
+        terrain->chooseSourceImage(&terrain->sourcePopup);
+    }
+    void TearDown() override {
+        terrain->cancelErosion(this);
+        terrain->erosionSettings = ErosionSettings{};
+        terrain->overlayShows = TerrainOverlay::heights;
+        terrain->rebuild(this);
+    }
+
+    // Draws frames until the erosion has been taken in, for as long as a slow machine may need.
+    void renderUntilEroded() {
+        for (int frame = 0; frame < 100000 && terrain->erosionRunning(); ++frame) {
+            terrain->render();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        terrain->render();
+        ASSERT_FALSE(terrain->erosionRunning());
+    }
+
+    FractalTerrain* terrain = nullptr;
+};
+
+TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
+    EXPECT_FALSE(terrain->erosionSettings.enabled());
+    terrain->rebuild(this);
+    EXPECT_FALSE(terrain->erosionRunning());
+    terrain->render();
+    EXPECT_TRUE(terrain->flowMask.empty());
+    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), terrain->heightMap);
+}
+
+TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
+    terrain->erosionSettings.hydraulic = terrain->erosionSettings.thermal = true;
+    terrain->rebuild(this);
+    const std::vector<float> subdivided = terrain->heightMap;
+    EXPECT_TRUE(terrain->erosionRunning());
+    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), subdivided);
+    renderUntilEroded();
+
+    const auto expected = ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->erosionSettings, 1);
+    ASSERT_TRUE(expected);
+    EXPECT_NE(terrain->heightMap, subdivided);
+    EXPECT_EQ(terrain->heightMap, expected->heights);
+    EXPECT_EQ(terrain->flowMask, expected->flow);
+    EXPECT_EQ(terrain->depositionMask, expected->deposition);
+    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), terrain->heightMap);
+
+    // The overlay can show either mask instead of the heights, scaled into [0, 1].
+    for (TerrainOverlay overlay : {TerrainOverlay::flow, TerrainOverlay::deposition}) {
+        terrain->overlayShows = overlay;
+        const GLuint texture = terrain->overlayTexture();
+        EXPECT_NE(texture, terrain->heightTexture);
+        const std::vector<float> texels = BoundTexels(texture, terrain->heightMapSize);
+        const auto [low, high] = std::minmax_element(texels.begin(), texels.end());
+        EXPECT_GE(*low, 0.0f);
+        EXPECT_LE(*high, 1.0f);
+        EXPECT_LT(*low, *high);
+    }
+}
+
+TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
+    terrain->erosionSettings.hydraulic = true;
+    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->rebuild(this);
+    const std::vector<float> subdivided = terrain->heightMap;
+    ASSERT_TRUE(terrain->erosionRunning());
+    terrain->cancelErosion(this);
+    terrain->render();
+    EXPECT_FALSE(terrain->erosionRunning());
+    EXPECT_EQ(terrain->heightMap, subdivided);
+    EXPECT_TRUE(terrain->flowMask.empty());
+    EXPECT_EQ(terrain->overlayTexture(), terrain->heightTexture);
+}
+
+// A control changed during a run rebuilds: the run before is dropped, the new one shows.
+TEST_F(ErosionGL, AChangeDuringARunRestartsIt) {
+    terrain->erosionSettings.hydraulic = true;
+    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->rebuild(this);
+    terrain->erosionSettings.hydraulic = false;
+    terrain->erosionSettings.thermal = true;
+    terrain->erosionSettings.steps = 5;
+    terrain->rebuild(this);
+    const std::vector<float> subdivided = terrain->heightMap;
+    renderUntilEroded();
+    EXPECT_EQ(terrain->heightMap,
+              ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->erosionSettings, 1)->heights);
+}
+
+} // namespace
