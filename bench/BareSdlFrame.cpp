@@ -14,7 +14,7 @@ int main(int /*argc*/, char** /*argv*/) {
     }
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    if (!CreateGLWindow(1024, 700, window, context)) {
+    if (!CreateGLWindow({"bare_sdl_frame", 1024, 700, 0}, window, context)) {
         std::fprintf(stderr, "bare_sdl_frame: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;

@@ -35,6 +35,8 @@ void InfoRow(const char* label, const std::string& value) {
 } // namespace
 
 void ControlPanel::draw(float x, float width, float height) {
+    layout_.clear();
+    layout_.place("panel", x, 0.0f, x + width, height);
     ImGui::SetNextWindowPos(ImVec2(x, 0.0f));
     ImGui::SetNextWindowSize(ImVec2(width, height));
     ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
@@ -58,6 +60,20 @@ void ControlPanel::draw(float x, float width, float height) {
     ImGui::PopItemWidth();
     ImGui::End();
     ImGui::PopStyleColor();
+    writeLayoutIfChanged();
+}
+
+void ControlPanel::placeItem(const std::string& name) {
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    layout_.place(name, min.x, min.y, max.x, max.y);
+}
+
+void ControlPanel::writeLayoutIfChanged() {
+    if (layoutPath_ && layout_.text() != writtenLayout_) {
+        layout_.writeTo(*layoutPath_);
+        writtenLayout_ = layout_.text();
+    }
 }
 
 void ControlPanel::runPendingActions() {
@@ -72,6 +88,10 @@ void ControlPanel::drawSource() {
     Heading("Source image");
     PopUpButton& popup = terrain_.sourcePopup;
     const std::string shown = popup.titles.empty() ? std::string() : popup.titleOfSelectedItem();
+    // Laid out before the combo, whose popup becomes the last item while it is open.
+    const ImVec2 comboMin = ImGui::GetCursorScreenPos();
+    layout_.place("source", comboMin.x, comboMin.y, comboMin.x + ImGui::CalcItemWidth(),
+                  comboMin.y + ImGui::GetFrameHeight());
     if (!ImGui::BeginCombo("##source", shown.c_str())) {
         return;
     }
@@ -80,6 +100,9 @@ void ControlPanel::drawSource() {
         if (ImGui::Selectable(popup.titles[static_cast<size_t>(index)].c_str(), selected)) {
             popup.selectItemAtIndex(index);
             later([this] { terrain_.chooseSourceImage(&terrain_.sourcePopup); });
+        }
+        if (!ImGui::IsWindowAppearing()) { // an appearing popup is sized first, then placed
+            placeItem("source." + std::to_string(index));
         }
         if (selected) {
             ImGui::SetItemDefaultFocus();
@@ -158,6 +181,7 @@ void ControlPanel::drawRenderMode() {
         if (ImGui::RadioButton(kRenderModes[static_cast<size_t>(index)], &mode, index)) {
             terrain_.renderMode = static_cast<uint8_t>(mode);
         }
+        placeItem("mode." + std::to_string(index));
     }
 }
 

@@ -2,7 +2,11 @@
 // The terrain's control panel drawn with Dear ImGui: a fixed side panel showing and editing the
 // FractalTerrain's panel state. Actions the user triggers while a frame is being built are kept
 // and run once that frame has been rendered, since some open modal UI of their own.
+#include "app/PanelLayout.h"
+
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 class FractalTerrain;
@@ -11,6 +15,9 @@ struct TextField;
 
 class ControlPanel {
   public:
+    // The panel's width at the window's right edge, in pixels.
+    static constexpr int kWidth = 340;
+
     explicit ControlPanel(FractalTerrain& terrain) : terrain_(terrain) {}
 
     // Draws the panel into the current ImGui frame, in the full-height strip from x to x + width.
@@ -18,6 +25,8 @@ class ControlPanel {
     // Runs, in order, the actions triggered while the last frame was built.
     void runPendingActions();
     bool hasPendingActions() const { return !pendingActions_.empty(); }
+    // From now on, the file at path holds where the controls lie whenever that changes.
+    void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }
 
   private:
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
@@ -31,7 +40,13 @@ class ControlPanel {
     void drawErosion();
     void drawCameraButtons();
     void drawInfo();
+    // Records the last item's rectangle under name.
+    void placeItem(const std::string& name);
+    void writeLayoutIfChanged();
 
     FractalTerrain& terrain_;
     std::vector<std::function<void()>> pendingActions_;
+    std::optional<std::string> layoutPath_;
+    PanelLayout layout_;
+    std::string writtenLayout_;
 };

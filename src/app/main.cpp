@@ -10,6 +10,7 @@
 #include "host/SdlPlatform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -29,13 +30,16 @@ int main(int /*argc*/, char** argv) {
     SdlPlatform platform(LocateResourceDirectory(ExecutablePath(argv[0])));
     SetPlatform(&platform);
     try {
-        SdlHost host;
+        SdlHost host({"Hillscape", 1024, 700, ControlPanel::kWidth});
         platform.attachWindow(host.surface().window(), &host.fileChooser());
         RegisterTerrainSimulation();
 
         auto terrain = std::make_shared<FractalTerrain>();
         terrain->awakeFromNib();
         ControlPanel panel(*terrain);
+        if (const char* layoutPath = std::getenv("HILLSCAPE_PANEL_LAYOUT")) {
+            panel.recordLayoutTo(layoutPath);
+        }
         host.setControlPanel([&panel](float x, float width, float height) { panel.draw(x, width, height); },
                              [&panel] { panel.runPendingActions(); });
 

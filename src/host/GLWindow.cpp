@@ -1,7 +1,8 @@
 #include "host/GLWindow.h"
 
 namespace {
-bool CreateWindowAndContext(int samples, int width, int height, SDL_Window*& window, SDL_GLContext& context) {
+bool CreateWindowAndContext(int samples, const WindowDescription& description, SDL_Window*& window,
+                            SDL_GLContext& context) {
     SDL_GL_ResetAttributes(); // leaves the profile mask at 0: a compatibility context
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -9,7 +10,8 @@ bool CreateWindowAndContext(int samples, int width, int height, SDL_Window*& win
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window = SDL_CreateWindow("Hillscape", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    window = SDL_CreateWindow(description.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              description.width, description.height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         return false;
@@ -25,7 +27,7 @@ bool CreateWindowAndContext(int samples, int width, int height, SDL_Window*& win
 
 } // namespace
 
-bool CreateGLWindow(int width, int height, SDL_Window*& window, SDL_GLContext& context) {
-    return CreateWindowAndContext(4, width, height, window, context) ||
-           CreateWindowAndContext(0, width, height, window, context);
+bool CreateGLWindow(const WindowDescription& description, SDL_Window*& window, SDL_GLContext& context) {
+    return CreateWindowAndContext(4, description, window, context) ||
+           CreateWindowAndContext(0, description, window, context);
 }

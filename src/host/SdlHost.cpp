@@ -9,13 +9,13 @@
 #include <string>
 #include <utility>
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const WindowDescription& window) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that activates the window reaches the view
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
         throw HostError(std::string("cannot open a display: ") + SDL_GetError());
     }
     try {
-        surface_ = std::make_unique<SdlSurface>();
+        surface_ = std::make_unique<SdlSurface>(window);
     } catch (...) {
         SDL_Quit();
         throw;
@@ -178,7 +178,8 @@ void SdlHost::drawPanel() {
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(surface_->window(), &width, &height);
-        drawPanel_(static_cast<float>(width - kControlPanelWidth), static_cast<float>(kControlPanelWidth),
+        const int panelWidth = surface_->panelWidth();
+        drawPanel_(static_cast<float>(width - panelWidth), static_cast<float>(panelWidth),
                    static_cast<float>(height));
     }
     imgui_->render();

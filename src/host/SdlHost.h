@@ -19,7 +19,7 @@ class SdlHost {
     using PanelDrawer = std::function<void(float x, float width, float height)>;
 
     // SDL video and timers, the hidden main window with its context, ImGui; throws HostError.
-    SdlHost();
+    explicit SdlHost(const WindowDescription& window);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;

@@ -8,22 +8,21 @@
 #include <utility>
 
 namespace {
-
-constexpr int kInitialWidth = 1024;
-constexpr int kInitialHeight = 700;
-
+// The smallest render view the window can be shrunk to.
+constexpr int kMinimumViewWidth = 160;
+constexpr int kMinimumHeight = 240;
 } // namespace
 
-SdlSurface::SdlSurface() {
+SdlSurface::SdlSurface(const WindowDescription& description) : panelWidth_(description.panelWidth) {
     timerState_->eventType = SDL_RegisterEvents(1);
     if (timerState_->eventType == static_cast<Uint32>(-1)) {
         throw HostError(std::string("cannot register the frame timer event: ") + SDL_GetError());
     }
-    if (!CreateGLWindow(kInitialWidth, kInitialHeight, window_, context_)) {
+    if (!CreateGLWindow(description, window_, context_)) {
         throw HostError(std::string("cannot create an OpenGL 2.1 window: ") + SDL_GetError());
     }
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_SetWindowMinimumSize(window_, kControlPanelWidth + 160, 240);
+    SDL_SetWindowMinimumSize(window_, panelWidth_ + kMinimumViewWidth, kMinimumHeight);
 }
 
 SdlSurface::~SdlSurface() {
@@ -96,8 +95,7 @@ std::array<double, 2> SdlSurface::bounds() const {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    return {static_cast<double>(std::max(width - kControlPanelWidth, 1)),
-            static_cast<double>(std::max(height, 1))};
+    return {static_cast<double>(std::max(width - panelWidth_, 1)), static_cast<double>(std::max(height, 1))};
 }
 
 void SdlSurface::zoom() {

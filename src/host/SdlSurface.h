@@ -3,6 +3,7 @@
 // the control panel on the right, and the frame timer that wakes the event loop.
 #include "engine/RenderSurface.h"
 #include "host/HostError.h"
+#include "host/WindowDescription.h"
 
 #include <SDL.h>
 
@@ -10,13 +11,10 @@
 #include <functional>
 #include <memory>
 
-// Width of the control panel at the window's right edge, in pixels.
-constexpr int kControlPanelWidth = 340;
-
 class SdlSurface : public RenderSurface {
   public:
-    // Creates the hidden window "Hillscape" and makes its context current; throws HostError.
-    SdlSurface();
+    // Creates the hidden window and makes its context current; throws HostError.
+    explicit SdlSurface(const WindowDescription& description);
     ~SdlSurface() override;
     SdlSurface(const SdlSurface&) = delete;
     SdlSurface& operator=(const SdlSurface&) = delete;
@@ -31,6 +29,8 @@ class SdlSurface : public RenderSurface {
 
     SDL_Window* window() const { return window_; }
     SDL_GLContext context() const { return context_; }
+    // Room for the control panel at the window's right edge, in pixels.
+    int panelWidth() const { return panelWidth_; }
     // The window's drawable size in pixels.
     std::array<int, 2> drawableSize() const;
     // Runs before each buffer swap: the host draws the control panel there.
@@ -56,5 +56,6 @@ class SdlSurface : public RenderSurface {
     std::function<void()> timerAction_;
     std::unique_ptr<TimerState> timerState_ = std::make_unique<TimerState>();
     SDL_TimerID timerId_ = 0;
+    int panelWidth_ = 0;
     bool needsDisplay_ = false;
 };

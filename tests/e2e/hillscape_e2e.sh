@@ -85,6 +85,17 @@ expect_same() {
 }
 # Lets a few frames pass (the software renderer draws some per second).
 settle() { sleep "${1:-1.5}"; }
+# The middle of the panel's control named $1 ("mode.2", "source", "source.4") as "x y", from the
+# layout file the viewer keeps up to date; waits until that control is laid out.
+laid_out() {
+    local where
+    for _ in $(seq 1 100); do
+        where=$(awk -v name="$1" '$1 == name { printf "%d %d", ($2 + $4) / 2, ($3 + $5) / 2 }' "$work/layout" 2>/dev/null || true)
+        if [[ -n "$where" ]]; then echo "$where"; return 0; fi
+        sleep 0.1
+    done
+    fail "the panel never laid out \"$1\""
+}
 
 step "without a display it says so in one line and exits with 1"
 set +e
@@ -130,14 +141,15 @@ echo "   $paced frames in about 4 s"
 step "it starts and shows the driver warning, which Return dismisses"
 mkdir -p "$work/home"
 convert -size 64x64 xc:black "$work/home/flat.png" # a flat picture for the file chooser
-HOME="$work/home" HILLSCAPE_FRAME_LOG=1 "$binary" >"$work/stdout" 2>"$work/stderr" &
+HOME="$work/home" HILLSCAPE_FRAME_LOG=1 HILLSCAPE_PANEL_LAYOUT="$work/layout" "$binary" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 dismiss_alert "Warning"
 
 step "the Hillscape window appears and draws the terrain"
 main=$(wait_for_window "Hillscape")
-read -r window_width window_height < <(xwininfo -id "$main" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-view_width=$((window_width - 340))
+read -r window_height < <(xwininfo -id "$main" | awk '/Height:/{print $2}')
+laid_out panel >/dev/null
+view_width=$(awk '$1 == "panel" { print $2 }' "$work/layout")
 view_height=$window_height
 xdotool windowfocus --sync "$main"
 for _ in $(seq 1 150); do
@@ -181,10 +193,9 @@ shoot turned
 expect_change noboxes turned "drag"
 
 step "the four render modes look different and none is blank"
-# The panel's radio buttons, one line apart below "Render mode".
-mode_x=$((view_width + 18))
 for mode in 0 1 2 3; do
-    xdotool mousemove "$mode_x" $((264 + 23 * mode)) click 1
+    # shellcheck disable=SC2046 # laid_out gives x and y
+    xdotool mousemove $(laid_out "mode.$mode") click 1
     settle 2.5
     shoot "mode$mode"
     import -window root "$work/mode$mode-window.png"
@@ -195,14 +206,12 @@ for a in 0 1 2; do
 done
 
 step "another built-in picture rebuilds the terrain"
-xdotool mousemove "$mode_x" $((264 + 23)) click 1 # shading draws fastest of the filled modes
+xdotool mousemove $(laid_out mode.1) click 1 # shading draws fastest of the filled modes
 settle 2.5
 shoot shaded
-source_combo_x=$((view_width + 170))
 choose_source() { # popup entry
-    xdotool mousemove "$source_combo_x" 42 click 1
-    settle 0.8
-    xdotool mousemove "$source_combo_x" $((42 + ($1 + 1) * 17)) click 1
+    xdotool mousemove $(laid_out source) click 1
+    xdotool mousemove $(laid_out "source.$1") click 1
 }
 choose_source 1 # Island
 settle 3

@@ -10,6 +10,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
 namespace {
 
 constexpr float kPanelX = 940.0f;
@@ -75,6 +82,32 @@ class ControlPanelGL : public testing::Test {
         return filter;
     }
 
+    // The rectangles of the layout file, by name.
+    static std::map<std::string, std::array<float, 4>> ReadLayout(const std::filesystem::path& path) {
+        std::map<std::string, std::array<float, 4>> rectangles;
+        std::ifstream file(path);
+        std::string name;
+        for (std::array<float, 4> r{}; file >> name >> r[0] >> r[1] >> r[2] >> r[3];) {
+            rectangles[name] = r;
+        }
+        return rectangles;
+    }
+
+    // Clicks the middle of the named rectangle of the layout file; false when it is not there.
+    bool clickLaidOut(const std::filesystem::path& path, const std::string& name) {
+        const auto rectangles = ReadLayout(path);
+        const auto found = rectangles.find(name);
+        if (found == rectangles.end()) {
+            return false;
+        }
+        const std::array<float, 4>& r = found->second;
+        const ImVec2 centre((r[0] + r[2]) * 0.5f, (r[1] + r[3]) * 0.5f);
+        frame(centre, false);
+        frame(centre, true);
+        frame(centre, false);
+        return true;
+    }
+
     FractalTerrain* terrain = nullptr;
     ImGuiContext* context = nullptr;
     ControlPanel panel{*SharedTerrainWorld().terrain};
@@ -98,6 +131,28 @@ TEST_F(ControlPanelGL, RenderModeChoicesWriteTheModeAtOnce) {
         EXPECT_EQ(terrain->renderMode, mode) << modes[mode];
     }
     EXPECT_FALSE(panel.hasPendingActions());
+}
+
+TEST_F(ControlPanelGL, RecordedLayoutLeadsTheMouseOntoTheControls) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("panel-layout-" + std::to_string(getpid()));
+    panel.recordLayoutTo(path.string());
+    frame(ImVec2(0, 0), false);
+    const std::array<float, 4> whole{kPanelX, 0.0f, kPanelX + kPanelWidth, kPanelHeight};
+    EXPECT_EQ(ReadLayout(path)["panel"], whole);
+    for (int mode : {2, 0, 3, 1}) {
+        ASSERT_TRUE(clickLaidOut(path, "mode." + std::to_string(mode)));
+        EXPECT_EQ(terrain->renderMode, mode);
+    }
+    // The entries are laid out only while the popup is open.
+    EXPECT_FALSE(ReadLayout(path).contains("source.1"));
+    ASSERT_TRUE(clickLaidOut(path, "source"));
+    frame(ImVec2(0, 0), false); // an opening popup takes its place in its second frame
+    ASSERT_TRUE(clickLaidOut(path, "source.1"));
+    EXPECT_EQ(terrain->sourcePopup.indexOfSelectedItem(), 1);
+    EXPECT_TRUE(panel.hasPendingActions());
+    terrain->sourcePopup.selectItemAtIndex(0);
+    std::filesystem::remove(path);
 }
 
 TEST_F(ControlPanelGL, ShowsTheWaterAndScaleValuesInTheirFields) {
