@@ -13,7 +13,7 @@
 // first, in visiting order, and the row's averages are then added to them.
 namespace {
 
-// The noise of one sample is (g * f) / 2^(e * h) in float; the power is computed once per run.
+// The noise of one sample is (g * f) / 2^(e * h) in float; the power is computed once per step.
 class Noise {
   public:
     Noise(float f, float power) : f(f), power(power) {}
@@ -137,16 +137,17 @@ void CheckArguments(const std::vector<float>& source, uint16_t sourceSize, uint8
 } // namespace
 
 SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps,
-                                       float h, float f, int32_t* seed) {
+                                       float h, float f, int32_t* seed, bool noisePerLevel) {
     CheckArguments(source, sourceSize, steps);
-    // Every step uses the same two powers: only the total step count makes the noise smaller.
-    const Noise diagonal(f, powf(2.0f, static_cast<float>(2 * steps - 1) * h));
-    const Noise edge(f, powf(2.0f, static_cast<float>(2 * steps) * h));
-
     SubdividedHeightMap result{source, sourceSize};
     std::vector<float> old;
     StepBuffers buffers;
     for (int step = 1; step <= steps; step++) {
+        // By default every step uses the same two powers: only the total step count makes the noise
+        // smaller. Per level, each finer step gets smaller noise.
+        const int level = noisePerLevel ? step : steps;
+        const Noise diagonal(f, powf(2.0f, static_cast<float>(2 * level - 1) * h));
+        const Noise edge(f, powf(2.0f, static_cast<float>(2 * level) * h));
         const int s = result.size;
         const int n = 2 * s;
         old.swap(result.samples);

@@ -14,8 +14,10 @@ struct SubdividedHeightMap {
 };
 
 // Runs `steps` subdivision steps on the sourceSize x sourceSize samples with noise factors h and f,
-// drawing 3 s^2 normal deviates per step of side s from gasdev with the given seed. With 0 steps the
-// result is a copy of the source. Throws std::invalid_argument when the source does not hold
-// sourceSize^2 samples or the result would be larger than kMaxHeightMapSize.
+// drawing 3 s^2 normal deviates per step of side s from gasdev with the given seed. The noise exponent
+// takes the total step count, or with noisePerLevel the level of the step being built (classic
+// diamond-square: finer levels get smaller noise). With 0 steps the result is a copy of the source. Throws
+// std::invalid_argument when the source does not hold sourceSize^2 samples or the result would be larger than
+// kMaxHeightMapSize.
 SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps,
-                                       float h, float f, int32_t* seed);
+                                       float h, float f, int32_t* seed, bool noisePerLevel = false);

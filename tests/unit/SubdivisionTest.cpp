@@ -25,14 +25,17 @@ size_t DeviatesFor(int sourceSize, int steps) {
 }
 
 // The subdivision written the plain way: every sample checks which neighbours it has, and the noise
-// power is computed for every sample.
+// power is computed for every sample. The exponent's level is the total step count, or per level the
+// step being built.
 class ReferenceSubdivision {
   public:
-    ReferenceSubdivision(int steps, float h, float f, int32_t* seed) : steps(steps), h(h), f(f), seed(seed) {}
+    ReferenceSubdivision(int steps, float h, float f, int32_t* seed, bool perLevel = false)
+        : steps(steps), h(h), f(f), seed(seed), perLevel(perLevel) {}
 
     std::vector<float> run(std::vector<float> map, int size) const {
         for (int step = 1; step <= steps; step++, size *= 2) {
             const int n = 2 * size;
+            const int level = perLevel ? step : steps;
             std::vector<float> next(size_t(n) * n);
             for (int r = 0; r < n; r += 2)
                 for (int c = 0; c < n; c += 2)
@@ -44,13 +47,13 @@ class ReferenceSubdivision {
                           {1, -1, r < n - 1},
                           {-1, 1, c < n - 1},
                           {1, 1, r < n - 1 && c < n - 1}},
-                         2 * steps - 1);
+                         2 * level - 1);
             for (int firstRow : {0, 1})
                 for (int r = firstRow; r < n; r += 2)
                     for (int c = 1 - firstRow; c < n; c += 2)
                         fill(next, n, r, c,
                              {{-1, 0, r > 0}, {1, 0, r < n - 1}, {0, -1, c > 0}, {0, 1, c < n - 1}},
-                             2 * steps);
+                             2 * level);
             map = std::move(next);
         }
         return map;
@@ -79,6 +82,7 @@ class ReferenceSubdivision {
     float h = 1.0f;
     float f = 0.5f;
     int32_t* seed;
+    bool perLevel;
 };
 
 class Subdivision : public testing::Test {
@@ -97,6 +101,7 @@ struct ReferenceCase {
     Case shape;
     int32_t seed = -1234;
     bool spareHeld = false; // a deviate left over from before the run
+    bool perLevel = false;
 };
 
 // Bit patterns, so that even the sign of a zero has to agree.
@@ -108,18 +113,29 @@ std::vector<uint32_t> Bits(const std::vector<float>& samples) {
 
 TEST_F(Subdivision, MatchesThePlainAlgorithmBitForBit) {
     const ReferenceCase cases[] = {
-        {{1, 4, 1.0f, 0.5f}},        {{2, 3, 0.7f, 0.5f}},
-        {{4, 2, 1.0f, 2.0f}},        {{8, 1, 1.3f, 0.5f}},
-        {{1, 1, 1.0f, 0.5f}},        {{1, 10, 1.0f, 0.5f}, -7},
-        {{3, 2, 1.0f, 0.5f}},        {{5, 1, 0.0f, 0.5f}, -99},
-        {{16, 2, 1.0f, 0.0f}},       {{32, 1, 2.5f, -1.0f}, -1700000000},
-        {{128, 3, 1.0f, 0.5f}, -3},  {{16, 6, 1.0f, 0.5f}, -4, true},
-        {{64, 2, -0.5f, 1e-3f}, -5}, {{2, 1, 1.0f, 0.5f}, -6, true},
+        {{1, 4, 1.0f, 0.5f}},
+        {{2, 3, 0.7f, 0.5f}},
+        {{4, 2, 1.0f, 2.0f}},
+        {{8, 1, 1.3f, 0.5f}},
+        {{1, 1, 1.0f, 0.5f}},
+        {{1, 10, 1.0f, 0.5f}, -7},
+        {{3, 2, 1.0f, 0.5f}},
+        {{5, 1, 0.0f, 0.5f}, -99},
+        {{16, 2, 1.0f, 0.0f}},
+        {{32, 1, 2.5f, -1.0f}, -1700000000},
+        {{128, 3, 1.0f, 0.5f}, -3},
+        {{16, 6, 1.0f, 0.5f}, -4, true},
+        {{64, 2, -0.5f, 1e-3f}, -5},
+        {{2, 1, 1.0f, 0.5f}, -6, true},
+        {{1, 4, 1.0f, 0.5f}, -1234, false, true},
+        {{4, 3, 0.7f, 2.0f}, -8, false, true},
+        {{16, 6, 1.0f, 0.5f}, -4, true, true},
     };
     for (const ReferenceCase& c : cases) {
         const Case& shape = c.shape;
-        SCOPED_TRACE(testing::Message() << shape.sourceSize << " x " << shape.steps << ", h " << shape.h
-                                        << ", f " << shape.f << ", seed " << c.seed);
+        SCOPED_TRACE(testing::Message()
+                     << shape.sourceSize << " x " << shape.steps << ", h " << shape.h << ", f " << shape.f
+                     << ", seed " << c.seed << (c.perLevel ? ", per level" : ""));
         const std::vector<float> source = Ramp(shape.sourceSize);
         const auto startRun = [&c] {
             DiscardSpareDeviate();
@@ -130,11 +146,12 @@ TEST_F(Subdivision, MatchesThePlainAlgorithmBitForBit) {
         };
         int32_t seed = startRun();
         const SubdividedHeightMap map =
-            SubdivideHeightMap(source, shape.sourceSize, shape.steps, shape.h, shape.f, &seed);
+            SubdivideHeightMap(source, shape.sourceSize, shape.steps, shape.h, shape.f, &seed, c.perLevel);
         const float nextAfterRun = gasdev(&seed);
         int32_t referenceSeed = startRun();
         const std::vector<float> expected =
-            ReferenceSubdivision(shape.steps, shape.h, shape.f, &referenceSeed).run(source, shape.sourceSize);
+            ReferenceSubdivision(shape.steps, shape.h, shape.f, &referenceSeed, c.perLevel)
+                .run(source, shape.sourceSize);
         EXPECT_EQ(map.size, shape.sourceSize << shape.steps);
         ASSERT_EQ(map.samples.size(), expected.size());
         const std::vector<uint32_t> bits = Bits(map.samples);
@@ -207,6 +224,24 @@ TEST_F(Subdivision, RepeatsItselfFromTheSameSeedWithoutASpareDeviate) {
     DiscardSpareDeviate();
     seed = -1700000001;
     EXPECT_NE(SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed).samples, first.samples);
+}
+
+TEST_F(Subdivision, NoisePerLevelGivesTheCoarseStepsLargerNoise) {
+    // From a flat source every sample's distance from 0.5 is noise; per level the first step's samples
+    // carry the noise of level 1, far above what the total step count allows by default.
+    const std::vector<float> flat(16, 0.5f);
+    int32_t seed = -77;
+    const SubdividedHeightMap byTotal = SubdivideHeightMap(flat, 4, 3, 1.0f, 0.5f, &seed);
+    DiscardSpareDeviate();
+    seed = -77;
+    const SubdividedHeightMap perLevel = SubdivideHeightMap(flat, 4, 3, 1.0f, 0.5f, &seed, true);
+    auto spread = [](const SubdividedHeightMap& map) {
+        double sum = 0.0;
+        for (float sample : map.samples)
+            sum += (sample - 0.5) * (sample - 0.5);
+        return std::sqrt(sum / double(map.samples.size()));
+    };
+    EXPECT_GT(spread(perLevel), 4.0 * spread(byTotal));
 }
 
 TEST_F(Subdivision, ZeroStepsCopyTheSourceAndDrawNothing) {
