@@ -1,0 +1,18 @@
+#pragma once
+// The raised terrain (TerrainSurface) as a closed solid in binary STL, for 3D printing: the surface,
+// four walls down to a flat base a fiftieth of the side (10.24 units) below the lowest point, and the
+// base. Every edge is shared by exactly two facets and every facet faces outwards. Replaces the file
+// only when the whole file was written; failures throw ExportError.
+#include "terrain/HeightMapView.h"
+#include "terrain/MeshSettings.h"
+
+#include <cstddef>
+#include <string>
+
+// The base lies this far below the lowest point of the surface.
+inline constexpr float kStlBaseThickness = 512.0f / 50.0f;
+
+// Facets of the solid for a map of side n: 2 n^2 on the surface, 8 n on the walls, 4 n in the base.
+size_t StlFacetCount(size_t n);
+
+void WriteTerrainStl(const std::string& path, const HeightMapView& map, const MeshSettings& settings);
