@@ -12,3 +12,8 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   clang libclang-rt-14-dev clang-format \
   xvfb xauth xdotool x11-utils x11-apps imagemagick
+# Exports and the command line.
+$SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev
+# The Khronos glTF validator for the export tests, into .deps/npm (ignored by git).
+command -v npm >/dev/null || $SUDO apt-get install -y --no-install-recommends nodejs npm
+npm install --prefix "$(dirname "$0")/../.deps/npm" --no-audit --no-fund --no-save gltf-validator@2.0.0-dev.3.10
