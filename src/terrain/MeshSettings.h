@@ -1,6 +1,6 @@
 #pragma once
 // How a height map is raised into a mesh: the viewer's height scale and water level, with the ranges
-// and start values of their sliders.
+// and start values of their sliders, and its filtering switch.
 
 struct ControlRange {
     float min;
@@ -14,4 +14,5 @@ inline constexpr ControlRange kWaterHeightRange{0.0f, 0.6f, 0.1f};
 struct MeshSettings {
     float heightScale = kHeightScaleRange.start;
     float waterHeight = kWaterHeightRange.start;
+    bool linearFiltering = false;
 };

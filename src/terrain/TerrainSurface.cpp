@@ -10,17 +10,27 @@ constexpr float kHalfSize = 256.0f;
 
 class SampleGrid {
   public:
-    explicit SampleGrid(const HeightMapView& map) : map(map), last(static_cast<int>(map.size) - 1) {}
-    // The sample at (row, column), both clamped into the map as the texture reads clamp.
-    float at(int row, int column) const {
+    SampleGrid(const HeightMapView& map, bool linear)
+        : map(map), last(static_cast<int>(map.size) - 1), linear(linear) {}
+    // The height the viewer reads at the texel corner (i, j), i and j from 0 to N.
+    float at(int i, int j) const {
+        if (!linear) {
+            return sample(i, j);
+        }
+        return ((sample(i - 1, j - 1) + sample(i - 1, j)) + (sample(i, j - 1) + sample(i, j))) * 0.25f;
+    }
+
+  private:
+    // The texel at (row, column), both clamped into the map as the texture's edge mode does.
+    float sample(int row, int column) const {
         row = std::clamp(row, 0, last);
         column = std::clamp(column, 0, last);
         return map.samples[static_cast<size_t>(row) * map.size + static_cast<size_t>(column)];
     }
 
-  private:
     const HeightMapView& map;
     int last;
+    bool linear;
 };
 } // namespace
 
@@ -28,19 +38,17 @@ TerrainSurface::TerrainSurface(const HeightMapView& map, const MeshSettings& set
     if (map.size == 0 || map.samples.size() != size_t{map.size} * map.size) {
         throw std::invalid_argument("a terrain surface needs a square height map");
     }
-    const SampleGrid samples(map);
+    const SampleGrid samples(map, settings.linearFiltering);
     const float cellSize = 2.0f * kHalfSize / static_cast<float>(cells_);
     const uint32_t side = cells_ + 1;
     positions_.reserve(size_t{side} * side);
     normals_.reserve(size_t{side} * side);
-    for (uint32_t i = 0; i < side; ++i) {
-        const int row = static_cast<int>(std::min(i, cells_ - 1));
-        for (uint32_t j = 0; j < side; ++j) {
-            const int column = static_cast<int>(std::min(j, cells_ - 1));
+    for (int row = 0; row < static_cast<int>(side); ++row) {
+        for (int column = 0; column < static_cast<int>(side); ++column) {
             const float height = samples.at(row, column);
-            positions_.emplace_back(-kHalfSize + static_cast<float>(j) * cellSize,
+            positions_.emplace_back(-kHalfSize + static_cast<float>(column) * cellSize,
                                     std::max(height, settings.waterHeight) * settings.heightScale,
-                                    -kHalfSize + static_cast<float>(i) * cellSize);
+                                    -kHalfSize + static_cast<float>(row) * cellSize);
             if (height < settings.waterHeight) {
                 normals_.emplace_back(0.0f, 1.0f, 0.0f);
                 continue;

@@ -1,9 +1,10 @@
 #pragma once
 // The raised terrain as the viewer draws it: the grid of N x N cells over x, z in [-256, 256] for a
 // height map of side N, vertex (row i, column j) at x = -256 + j * 512 / N, z = -256 + i * 512 / N,
-// raised to max(height, water level) x height scale, where the height is the sample at row
-// min(i, N - 1), column min(j, N - 1) (the last row and column reuse the edge samples). Normals are
-// the central differences of the samples, straight up under water; two triangles per cell,
+// raised to max(height, water level) x height scale. The height is read where the viewer reads it, at
+// the texture coordinate (j / N, i / N), a corner shared by four texels: with nearest filtering the
+// texel at row i, column j, with linear filtering the mean of the four, the edges clamped. Normals are
+// central differences one texel either side, straight up under water; two triangles per cell,
 // counter-clockwise seen from above.
 #include "terrain/HeightMapView.h"
 #include "terrain/MeshSettings.h"

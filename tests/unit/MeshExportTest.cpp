@@ -20,20 +20,32 @@
 
 namespace {
 
-// What the viewer's vertex stage makes of grid vertex (i, j): the sample at the clamped texel,
-// raised above the water and scaled.
+// What the viewer's vertex stage makes of grid vertex (i, j): the texture read at (j / N, i / N),
+// raised above the water and scaled. That point is the corner of texels i - 1 and i (rows) and j - 1
+// and j (columns): nearest filtering takes texel (i, j), linear filtering the mean of the four.
 glm::vec3 ViewerVertex(const ExportFixture& map, const MeshSettings& settings, int i, int j) {
     const int n = map.size;
     const float cell = 512.0f / float(n);
-    const float height = map.samples[size_t(std::min(i, n - 1)) * n + size_t(std::min(j, n - 1))];
+    auto texel = [&](int r, int c) {
+        return map.samples[size_t(std::clamp(r, 0, n - 1)) * n + std::clamp(c, 0, n - 1)];
+    };
+    const float height =
+        settings.linearFiltering
+            ? ((texel(i - 1, j - 1) + texel(i - 1, j)) + (texel(i, j - 1) + texel(i, j))) * 0.25f
+            : texel(i, j);
     return {-256.0f + float(j) * cell, std::max(height, settings.waterHeight) * settings.heightScale,
             -256.0f + float(i) * cell};
 }
 
 std::pair<float, float> RaisedRange(const ExportFixture& map, const MeshSettings& settings) {
-    const auto [lowest, highest] = std::minmax_element(map.samples.begin(), map.samples.end());
-    return {std::max(*lowest, settings.waterHeight) * settings.heightScale,
-            std::max(*highest, settings.waterHeight) * settings.heightScale};
+    std::pair<float, float> range{1e9f, -1e9f};
+    for (int i = 0; i <= map.size; ++i) {
+        for (int j = 0; j <= map.size; ++j) {
+            const float y = ViewerVertex(map, settings, i, j).y;
+            range = {std::min(range.first, y), std::max(range.second, y)};
+        }
+    }
+    return range;
 }
 
 template <class T> const T* AccessorData(const tinygltf::Model& model, int index) {
@@ -49,9 +61,20 @@ class MeshExport : public testing::Test {
     ExportFixture map = NoisyHeightMap();
     // A water level inside the samples' range, so some vertices lie on the water plane.
     MeshSettings settings{45.0f, 0.3f};
+
+    void checkGlb();
+    void checkStl();
 };
 
 TEST_F(MeshExport, GlbLoadsWithTheViewersVerticesNormalsAndTriangles) {
+    for (bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "linear filtering" : "nearest filtering");
+        settings.linearFiltering = linear;
+        checkGlb();
+    }
+}
+
+void MeshExport::checkGlb() {
     const std::string path = folder.file("terrain.glb");
     ExportMesh(path, map.view(), settings);
 
@@ -145,6 +168,14 @@ Corner Key(const glm::vec3& v) {
 }
 
 TEST_F(MeshExport, StlIsAClosedOutwardFacingSolidOfTheRaisedTerrain) {
+    for (bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "linear filtering" : "nearest filtering");
+        settings.linearFiltering = linear;
+        checkStl();
+    }
+}
+
+void MeshExport::checkStl() {
     const std::string path = folder.file("terrain.stl");
     ExportMesh(path, map.view(), settings);
     const StlFile stl = ReadStl(path);
