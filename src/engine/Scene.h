@@ -2,14 +2,12 @@
 // The engine's root: checks the GL version, sets the fixed render state, owns camera, lights,
 // objects and simulation, and runs the per-frame update and render cycle.
 #include "engine/Camera.h"
+#include "engine/LightSet.h"
 #include "engine/Simulation.h"
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
-
-class Light;
 
 class Scene {
   public:
@@ -22,8 +20,8 @@ class Scene {
     void processKeys();
 
     Camera& camera() { return *camera_; }
-    std::unordered_set<std::shared_ptr<Light>>& lights() { return lights_; }
-    void setLights(std::unordered_set<std::shared_ptr<Light>> lights) { lights_ = std::move(lights); }
+    LightSet& lights() { return lights_; }
+    void setLights(LightSet::Lights lights) { lights_.assign(std::move(lights)); }
     std::vector<std::shared_ptr<SceneNode>>& objects() { return objects_; }
     void setObjects(std::vector<std::shared_ptr<SceneNode>> objects) { objects_ = std::move(objects); }
     const std::shared_ptr<Simulation>& simulator() const { return simulator_; }
@@ -33,7 +31,7 @@ class Scene {
     Scene();
 
     std::unique_ptr<Camera> camera_;
-    std::unordered_set<std::shared_ptr<Light>> lights_;
+    LightSet lights_;
     std::vector<std::shared_ptr<SceneNode>> objects_;
     std::shared_ptr<Simulation> simulator_;
 };

@@ -1,4 +1,6 @@
 #include "engine/Light.h"
+#include "engine/Globals.h"
+#include "engine/Scene.h"
 
 #include <cstdlib>
 #include <epoxy/gl.h>
@@ -59,12 +61,39 @@ TEST(LightTest, NinthLightIsFatalEvenAfterDestroyingSome) {
         testing::ExitedWithCode(1), "^Error: more than 8 lights instantiated$");
 }
 
-TEST(LightTest, DestroyingTheOnlyLightSwitchesLightingOff) {
+// The scene's set holds the only reference, as in the application; each way of letting go of it must
+// leave a set that no longer counts the light by the time the light is destroyed.
+struct LettingGo {
+    const char* name;
+    void (*release)(LightSet& lights);
+};
+
+void PrintTo(const LettingGo& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class LightRelease : public testing::TestWithParam<LettingGo> {};
+
+TEST_P(LightRelease, DestroyingTheOnlyLightSwitchesLightingOff) {
     EXPECT_EXIT(
         {
-            { Light only; }
-            std::exit(!glIsEnabled(GL_LIGHTING) && !glIsEnabled(GL_LIGHT0) ? 0 : 3);
+            Scene* shared = Scene::sharedScene();
+            shared->lights().insert(std::make_shared<Light>());
+            bool litWhileHeld = glIsEnabled(GL_LIGHTING) && glIsEnabled(GL_LIGHT0);
+            GetParam().release(shared->lights());
+            std::exit(litWhileHeld && shared->lights().empty() && !glIsEnabled(GL_LIGHTING) &&
+                              !glIsEnabled(GL_LIGHT0)
+                          ? 0
+                          : 3);
         },
         testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LightRelease,
+    testing::Values(LettingGo{"eraseFirst", [](LightSet& lights) { lights.erase(lights.begin()); }},
+                    LettingGo{"eraseByReference", [](LightSet& lights) { lights.erase(*lights.begin()); }},
+                    LettingGo{"clear", [](LightSet& lights) { lights.clear(); }},
+                    LettingGo{"setLightsEmpty", [](LightSet&) { scene->setLights({}); }}),
+    [](const testing::TestParamInfo<LettingGo>& info) { return info.param.name; });
 } // namespace
