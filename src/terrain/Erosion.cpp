@@ -43,10 +43,10 @@ constexpr float kMapWidthInHeights = 512.0f / 60.0f;
 constexpr float kTimeStep = 0.05f;
 constexpr float kGravity = 9.81f;
 constexpr float kEvaporation = 0.05f;
-constexpr float kCapacity = 0.3f;
+constexpr float kCapacity = 0.1f;
 constexpr float kMinimumTilt = 0.05f;
-constexpr float kDissolving = 0.3f;
-constexpr float kDeposition = 0.3f;
+constexpr float kDissolving = 0.1f;
+constexpr float kDeposition = 0.1f;
 constexpr float kThermalRate = 0.5f;
 constexpr float kStillWater = 1e-6f;
 
