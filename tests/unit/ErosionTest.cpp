@@ -1,5 +1,6 @@
 #include "terrain/Erosion.h"
 #include "terrain/BackgroundErosion.h"
+#include "terrain/ErosionMaskExport.h"
 #include "terrain/SourcePicture.h"
 #include "terrain/Subdivision.h"
 
@@ -9,10 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -288,6 +291,37 @@ TEST(BackgroundErosion, RestartCancelAndDestructionDuringARun) {
     auto destroyed = std::make_unique<BackgroundErosion>();
     destroyed->start(map.heights, map.size, slow, 0);
     destroyed.reset();
+}
+
+} // namespace
+
+namespace {
+
+// The masks leave as 16-bit PNGs beside the height map; read back as pictures they give each
+// mask scaled from its range onto [0, 1], to within one step of 65535.
+TEST(ErosionMaskExport, WritesBothMasksBesideTheHeightMap) {
+    EXPECT_EQ(ErosionMaskPaths("/maps/terrain.png"),
+              (std::array<std::string, 2>{"/maps/terrain-flow.png", "/maps/terrain-deposition.png"}));
+    const Map map = Noise(64);
+    const auto eroded = ErodeHeightMap(map.heights, map.size, Parts(true, true, true));
+    ASSERT_TRUE(eroded);
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("erosion-masks-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string heightMapPath = (folder / "terrain.tif").string();
+    ExportErosionMasks(heightMapPath, eroded->flow, eroded->deposition, map.size);
+    const std::array<std::string, 2> paths = ErosionMaskPaths(heightMapPath);
+    const std::array<const std::vector<float>*, 2> masks{&eroded->flow, &eroded->deposition};
+    for (size_t k = 0; k < paths.size(); ++k) {
+        SCOPED_TRACE(paths[k]);
+        const SourcePictureLoad load = LoadSourcePicture(paths[k]);
+        ASSERT_TRUE(load.picture) << load.error;
+        const auto [low, high] = std::minmax_element(masks[k]->begin(), masks[k]->end());
+        for (size_t i = 0; i < masks[k]->size(); ++i)
+            ASSERT_NEAR(load.picture->samples[i], ((*masks[k])[i] - *low) / (*high - *low), 1.5f / 65535)
+                << i;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
