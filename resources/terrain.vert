@@ -1,5 +1,6 @@
 // Raises the flat grid by the height map. The prefix chooses the render mode: WIREFRAME, or
-// SHADING with optionally HEIGHTCODING or TERRAINTEXTURING.
+// SHADING with optionally HEIGHTCODING or TERRAINTEXTURING; LEVEL_OF_DETAIL draws one patch of the
+// level-of-detail quadtree (src/app/TerrainLod.h) instead of the whole grid.
 
 uniform sampler2D heightTextureUnit;
 uniform float heightTextureSize;
@@ -42,6 +43,80 @@ vec3 terrainNormal(vec2 coordinate)
 }
 #endif
 
+#ifdef LEVEL_OF_DETAIL
+// The patch: its corner of least x and z, the ground distance between its vertices, and the eye
+// distances over which its odd vertices morph onto the next coarser level.
+uniform vec2 patchOrigin;
+uniform float patchSpacing;
+uniform vec2 morphRange;
+uniform vec3 cameraPosition;
+
+// The terrain at one vertex of the patch grid.
+struct Sample {
+    vec2 ground;
+    float height;  // the height map's value
+    float surface; // the raised y, the water plane where the ground is below it
+#ifdef SHADING
+    vec3 normal;
+#endif
+};
+
+Sample sampleAt(vec2 vertex)
+{
+    Sample s;
+    s.ground = patchOrigin + vertex * patchSpacing;
+    vec2 texel = heightTexel(s.ground);
+    s.height = heightAt(texel);
+    s.surface = max(s.height, waterHeight) * heightScale;
+#ifdef SHADING
+    s.normal = s.height < waterHeight ? vec3(0.0, 1.0, 0.0) : terrainNormal(texel);
+#endif
+    return s;
+}
+
+// A vertex of the patch grid (gl_Vertex.xy, whole numbers). An odd vertex lies on an edge or the
+// diagonal of the next coarser level's cell; with the morph factor from 0 to 1 it moves from its own
+// height to that edge's, and at 1 it becomes the edge's end vertex, exactly as the coarser patch has
+// it. The factor depends only on the vertex's ground position, so neighbouring patches agree.
+Sample morphedSample()
+{
+    vec2 vertex = gl_Vertex.xy;
+    Sample s = sampleAt(vertex);
+    float morph = clamp((distance(cameraPosition, vec3(s.ground.x, s.surface, s.ground.y)) - morphRange.x) /
+                            (morphRange.y - morphRange.x),
+                        0.0, 1.0);
+    vec2 odd = mod(vertex, 2.0);
+    // Half the coarse edge through the vertex; the cells' diagonals run from (x, z + 1) to (x + 1, z).
+    vec2 halfEdge = vec2(odd.x, odd.y * (1.0 - 2.0 * odd.x));
+    if (morph >= 1.0)
+        return sampleAt(vertex - halfEdge);
+    if (morph > 0.0 && odd != vec2(0.0)) {
+        Sample a = sampleAt(vertex - halfEdge);
+        Sample b = sampleAt(vertex + halfEdge);
+        s.height = mix(s.height, 0.5 * (a.height + b.height), morph);
+        s.surface = mix(s.surface, 0.5 * (a.surface + b.surface), morph);
+#ifdef SHADING
+        s.normal = mix(s.normal, 0.5 * (a.normal + b.normal), morph);
+#endif
+    }
+    return s;
+}
+
+void main()
+{
+    Sample s = morphedSample();
+    vec4 position = vec4(s.ground.x, s.surface, s.ground.y, 1.0);
+    gl_Position = gl_ModelViewProjectionMatrix * position;
+#ifdef SHADING
+    eyePosition = (gl_ModelViewMatrix * position).xyz;
+    eyeNormal = gl_NormalMatrix * s.normal;
+    groundPosition = s.ground;
+    terrainHeight = s.height;
+    upness = normalize(s.normal).y;
+    gl_FrontColor = gl_Color;
+#endif
+}
+#else
 void main()
 {
     vec2 coordinate = heightCoordinate(gl_Vertex.xz);
@@ -60,3 +135,4 @@ void main()
     gl_FrontColor = gl_Color;
 #endif
 }
+#endif

@@ -1,0 +1,240 @@
+#include "app/TerrainLod.h"
+
+#include "engine/FrustumCulling.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+// A level's morph runs from morphStart to this multiple of it: wide enough to hide the change.
+constexpr float kMorphGrowth = 1.5f;
+// Relative room for float rounding between what the selection and the shader compute.
+constexpr float kRoundingRoom = 1e-3f;
+// The coarsest level never morphs.
+constexpr float kNever = 1e30f;
+
+float DistanceToBox(const vector3f& point, const vector3f& low, const vector3f& high) {
+    return glm::length(glm::clamp(point, low, high) - point);
+}
+} // namespace
+
+void TerrainLod::setHeightMap(const std::vector<float>& heights, uint32_t size, bool linear) {
+    if (size == 0 || !std::has_single_bit(size) || heights.size() != size_t{size} * size) {
+        throw std::invalid_argument("the level of detail needs a square height map of a power-of-two side");
+    }
+    heights_ = heights;
+    size_ = size;
+    linear_ = linear;
+    patchCells_ = std::min(size, kLargestPatchCells);
+    buildBounds();
+    errorsValid_ = false;
+}
+
+void TerrainLod::setLinearFiltering(bool linear) {
+    errorsValid_ = errorsValid_ && linear == linear_;
+    linear_ = linear;
+}
+
+// Raw sample ranges under every node, with one texel to spare on each side: a vertex's height is
+// read from the texels next to it, whichever filter is used.
+void TerrainLod::buildBounds() {
+    const uint32_t levelCount = static_cast<uint32_t>(std::countr_zero(size_ / patchCells_)) + 1;
+    levels_.assign(levelCount, Level{});
+    Level& finest = levels_[0];
+    finest.nodesPerSide = size_ / patchCells_;
+    finest.minHeight.assign(size_t{finest.nodesPerSide} * finest.nodesPerSide, 0.0f);
+    finest.maxHeight = finest.minHeight;
+    const int last = static_cast<int>(size_) - 1;
+    for (uint32_t z = 0; z < finest.nodesPerSide; ++z) {
+        for (uint32_t x = 0; x < finest.nodesPerSide; ++x) {
+            float low = std::numeric_limits<float>::infinity();
+            float high = -low;
+            const int row0 = static_cast<int>(z * patchCells_);
+            const int column0 = static_cast<int>(x * patchCells_);
+            for (int row = std::max(row0 - 1, 0); row <= std::min(row0 + int(patchCells_), last); ++row) {
+                for (int column = std::max(column0 - 1, 0); column <= std::min(column0 + int(patchCells_), last);
+                     ++column) {
+                    const float sample = heights_[size_t(row) * size_ + size_t(column)];
+                    low = std::min(low, sample);
+                    high = std::max(high, sample);
+                }
+            }
+            finest.minHeight[z * finest.nodesPerSide + x] = low;
+            finest.maxHeight[z * finest.nodesPerSide + x] = high;
+        }
+    }
+    for (uint32_t l = 1; l < levelCount; ++l) {
+        const Level& child = levels_[l - 1];
+        Level& level = levels_[l];
+        level.nodesPerSide = child.nodesPerSide / 2;
+        level.minHeight.assign(size_t{level.nodesPerSide} * level.nodesPerSide, 0.0f);
+        level.maxHeight = level.minHeight;
+        for (uint32_t z = 0; z < level.nodesPerSide; ++z) {
+            for (uint32_t x = 0; x < level.nodesPerSide; ++x) {
+                const uint32_t c = 2 * z * child.nodesPerSide + 2 * x;
+                const uint32_t n = child.nodesPerSide;
+                level.minHeight[z * level.nodesPerSide + x] =
+                    std::min({child.minHeight[c], child.minHeight[c + 1], child.minHeight[c + n],
+                              child.minHeight[c + n + 1]});
+                level.maxHeight[z * level.nodesPerSide + x] =
+                    std::max({child.maxHeight[c], child.maxHeight[c + 1], child.maxHeight[c + n],
+                              child.maxHeight[c + n + 1]});
+            }
+        }
+    }
+}
+
+// The height the vertex stage reads for full-detail vertex (row, column), as resources/terrain.vert
+// maps a vertex onto the height texture: vertex (i, j) reads texel (i, j), the last row and column
+// reusing the edge texels, whichever the filter.
+float TerrainLod::vertexHeight(uint32_t row, uint32_t column) const {
+    return heights_[size_t{std::min(row, size_ - 1)} * size_ + std::min(column, size_ - 1)];
+}
+
+void TerrainLod::computeErrors(float waterHeight) {
+    const uint32_t side = size_ + 1;
+    std::vector<float> surface(size_t{side} * side);
+    for (uint32_t row = 0; row < side; ++row) {
+        for (uint32_t column = 0; column < side; ++column) {
+            surface[size_t{row} * side + column] = std::max(vertexHeight(row, column), waterHeight);
+        }
+    }
+    auto at = [&](uint32_t row, uint32_t column) { return surface[size_t{row} * side + column]; };
+    levels_[0].error = 0.0f;
+    for (uint32_t l = 1; l < levels_.size(); ++l) {
+        const uint32_t step = 1u << l;
+        const float inverse = 1.0f / static_cast<float>(step);
+        float largest = levels_[l - 1].error;
+        for (uint32_t row = 0; row < size_; row += step) {
+            for (uint32_t column = 0; column < size_; column += step) {
+                // Corners; the cell's diagonal runs from (row + step, column) to (row, column + step).
+                const float a = at(row, column), b = at(row, column + step);
+                const float c = at(row + step, column), d = at(row + step, column + step);
+                for (uint32_t i = 0; i <= step; ++i) {
+                    for (uint32_t j = 0; j <= step; ++j) {
+                        const float v = static_cast<float>(i) * inverse; // along z
+                        const float u = static_cast<float>(j) * inverse; // along x
+                        const float coarse = u + v <= 1.0f ? a + (b - a) * u + (c - a) * v
+                                                           : d + (c - d) * (1.0f - u) + (b - d) * (1.0f - v);
+                        largest = std::max(largest, std::fabs(at(row + i, column + j) - coarse));
+                    }
+                }
+            }
+        }
+        levels_[l].error = largest;
+    }
+    errorWater_ = waterHeight;
+    errorsValid_ = true;
+}
+
+void TerrainLod::computeRanges(const LodView& view) {
+    const float pixelsPerUnit = 0.5f * view.viewportHeight * view.projection[1][1];
+    const float tx = 1.0f / view.projection[0][0];
+    const float ty = 1.0f / view.projection[1][1];
+    const float errorToDistance =
+        pixelsPerUnit * (1.0f + tx * tx + ty * ty) * view.heightScale / std::max(view.tolerance, 1e-3f);
+    const Level& root = levels_.back();
+    const float rise = (std::max(root.maxHeight[0], view.waterHeight) - std::max(root.minHeight[0], view.waterHeight)) *
+                       view.heightScale;
+    const float cell = kGroundExtent / static_cast<float>(size_);
+    for (uint32_t l = 0; l < levels_.size(); ++l) {
+        Level& level = levels_[l];
+        const float side = cell * static_cast<float>(patchCells_ << l);
+        level.diagonal = std::sqrt(2.0f * side * side + rise * rise);
+        if (l + 1 == levels_.size()) {
+            level.morphStart = kNever;
+            level.morphEnd = 2.0f * kNever;
+            level.radius = std::numeric_limits<float>::infinity();
+            break;
+        }
+        float start = errorToDistance * levels_[l + 1].error;
+        if (l > 0) {
+            start = std::max(start, (levels_[l - 1].radius + levels_[l - 1].diagonal) * (1.0f + kRoundingRoom));
+        }
+        level.morphStart = start;
+        level.morphEnd = std::max(start * kMorphGrowth, start + side);
+        level.radius = level.morphEnd * (1.0f + kRoundingRoom);
+    }
+}
+
+TerrainLod::Box TerrainLod::nodeBox(uint32_t level, uint32_t x, uint32_t z) const {
+    const Level& data = levels_[level];
+    const float side = kGroundExtent / static_cast<float>(data.nodesPerSide);
+    const float half = 0.5f * kGroundExtent;
+    const uint32_t index = z * data.nodesPerSide + x;
+    const float low = std::max(data.minHeight[index], view_.waterHeight) * view_.heightScale;
+    const float high = std::max(data.maxHeight[index], view_.waterHeight) * view_.heightScale;
+    return {{-half + side * static_cast<float>(x), low, -half + side * static_cast<float>(z)},
+            {-half + side * static_cast<float>(x + 1), high, -half + side * static_cast<float>(z + 1)}};
+}
+
+const std::vector<LodPatch>& TerrainLod::select(const LodView& view) {
+    if (levels_.empty()) {
+        throw std::logic_error("the level of detail has no height map");
+    }
+    if (!errorsValid_ || errorWater_ != view.waterHeight) {
+        computeErrors(view.waterHeight);
+    }
+    view_ = view;
+    computeRanges(view);
+    patches_.clear();
+    selectNode(levelCount() - 1, 0, 0, view.planes == nullptr);
+    return patches_;
+}
+
+bool TerrainLod::selectNode(uint32_t level, uint32_t x, uint32_t z, bool inside) {
+    const Box box = nodeBox(level, x, z);
+    const float distance = DistanceToBox(view_.camera, box.low, box.high);
+    if (distance >= levels_[level].radius) {
+        return false;
+    }
+    if (!inside) {
+        const vector3f centre = 0.5f * (box.low + box.high);
+        const vector3f extent = 0.5f * (box.high - box.low);
+        const int8_t result =
+            AABoxInFrustum(view_.planes, centre.x, centre.y, centre.z, extent.x, extent.y, extent.z);
+        if (result == 0) {
+            return true;
+        }
+        inside = result == 1;
+    }
+    if (level == 0 || distance >= levels_[level - 1].radius) {
+        addPatch(level, x, z, 0xf);
+        return true;
+    }
+    uint8_t quadrants = 0;
+    for (uint8_t q = 0; q < 4; ++q) {
+        if (!selectNode(level - 1, 2 * x + (q & 1u), 2 * z + (q >> 1), inside)) {
+            quadrants |= static_cast<uint8_t>(1u << q);
+        }
+    }
+    if (quadrants != 0) {
+        addPatch(level, x, z, quadrants);
+    }
+    return true;
+}
+
+void TerrainLod::addPatch(uint32_t level, uint32_t x, uint32_t z, uint8_t quadrants) {
+    const Box box = nodeBox(level, x, z);
+    LodPatch patch;
+    patch.originX = box.low.x;
+    patch.originZ = box.low.z;
+    patch.spacing = (box.high.x - box.low.x) / static_cast<float>(patchCells_);
+    patch.level = static_cast<uint8_t>(level);
+    patch.quadrants = quadrants;
+    patch.minY = box.low.y;
+    patch.maxY = box.high.y;
+    patches_.push_back(patch);
+}
+
+uint64_t TerrainLod::selectedTriangles() const {
+    const uint64_t perQuadrant = uint64_t{patchCells_} * patchCells_ / 2;
+    uint64_t triangles = 0;
+    for (const LodPatch& patch : patches_) {
+        triangles += perQuadrant * static_cast<uint64_t>(std::popcount(patch.quadrants));
+    }
+    return triangles;
+}
