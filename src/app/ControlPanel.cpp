@@ -192,6 +192,11 @@ void ControlPanel::drawSwitches() {
     if (ImGui::Checkbox("Bilinear filtering", &terrain_.filterBilinearily)) {
         later([this] { terrain_.filter(&terrain_.filterBilinearily); });
     }
+    ImGui::Checkbox("Level of detail", &terrain_.levelOfDetail);
+    ImGui::BeginDisabled(!terrain_.levelOfDetail);
+    ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, 1.0f, 16.0f, "error under %.1f px",
+                       ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    ImGui::EndDisabled();
 }
 
 void ControlPanel::drawErosion() {
@@ -233,6 +238,9 @@ void ControlPanel::drawInfo() {
     for (size_t index = 0; index < kInfoLabels.size(); ++index) {
         InfoRow(kInfoLabels[index], rows[index]);
     }
+    const TriangleCounts& triangles = terrain_.trianglesDrawn();
+    InfoRow("Drawn, full detail", std::to_string(triangles.fullDetail));
+    InfoRow("Drawn, level of detail", terrain_.levelOfDetail ? std::to_string(triangles.drawn) : "off");
     InfoRow("Generation time", terrain_.generationTimingField.stringValue);
     InfoRow("Frame time", terrain_.frameTimingField.stringValue);
     ImGui::EndTable();

@@ -89,6 +89,7 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
     infoField.stringValue = buildInfo.text();
     filter(this);
     resources_.uploadHeightMap(heightMap, heightMapSize);
+    drawing_.heightMapChanged();
     startErosion();
 }
 
@@ -116,6 +117,7 @@ void FractalTerrain::collectErosion() {
     resources_.uploadMasks(flowMask, depositionMask, heightMapSize);
     filter(this);
     resources_.uploadHeightMap(heightMap, heightMapSize);
+    drawing_.heightMapChanged();
 }
 
 GLuint FractalTerrain::overlayTexture() const {
@@ -137,13 +139,20 @@ size_t FractalTerrain::meshIndexForCurrentSize() const {
 }
 
 TerrainLook FractalTerrain::look() const {
-    return {renderMode, addWireframe, overlayHeightmap, waterSlider.floatValue(), scaleSlider.floatValue()};
+    return {renderMode,
+            addWireframe,
+            overlayHeightmap,
+            waterSlider.floatValue(),
+            scaleSlider.floatValue(),
+            filterBilinearily,
+            levelOfDetail,
+            lodTolerance};
 }
 
 void FractalTerrain::render() {
     collectErosion();
     Timer(true);
-    drawing_.draw(look(), meshIndexForCurrentSize(), overlayTexture(), heightMapSize);
+    drawing_.draw(look(), meshIndexForCurrentSize(), overlayTexture(), heightMap, heightMapSize);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }
 

@@ -67,6 +67,9 @@ class FractalTerrain : public SceneNode {
     bool overlayHeightmap = false;
     bool addWireframe = false;
     bool filterBilinearily = false;
+    // Draw with the level-of-detail patches, keeping the geometric error under lodTolerance pixels.
+    bool levelOfDetail = false;
+    float lodTolerance = 1.0f;
     // Own storage, never shared with sourceImage.
     std::vector<float> heightMap;
     // Entry k: the name of the grid with 2^(k+4) cells per side until first drawn, then the mesh.
@@ -86,6 +89,10 @@ class FractalTerrain : public SceneNode {
     float erosionProgress() const { return erosion_.progress(); }
     // What the corner overlay draws: the heights, or the chosen mask once there are masks.
     GLuint overlayTexture() const;
+
+    // The triangles of the last frame, and the level of detail's last selection.
+    const TriangleCounts& trianglesDrawn() const { return drawing_.triangles(); }
+    const TerrainLod& lod() const { return drawing_.lod(); }
 
     static std::string frameTimingText(uint64_t nanoseconds);
 

@@ -2,26 +2,70 @@
 
 #include "app/TerrainGLResources.h"
 #include "app/TerrainMeshCache.h"
+#include "engine/FrustumCulling.h"
 #include "engine/Globals.h"
 #include "engine/Octree.h"
 #include "engine/RenderTexture.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
+namespace {
+uint64_t ListedTriangles(const octree_struct* mesh, const uint16_t* list, uint16_t count) {
+    const octree_node* nodes = OctreeNodes(mesh);
+    uint64_t triangles = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        triangles += nodes[list[i]].faceCount;
+    }
+    return triangles;
+}
+} // namespace
+
 void TerrainDrawing::draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture,
-                          uint16_t heightMapSize) {
+                          const std::vector<float>& heightMap, uint16_t heightMapSize) {
     globalSettings.wireframe = look.renderMode == 0 ? 1 : 0;
-    resources_.useProgram(look.renderMode, look.waterHeight, look.heightScale);
     Octree& mesh = meshes_.mesh(meshIndex);
-    mesh.render();
+    if (look.levelOfDetail) {
+        lod_.select(look, heightMap, heightMapSize);
+    }
+    drawPass(look.renderMode, look, mesh);
     if (look.renderMode != 0 && look.addWireframe) {
         globalSettings.wireframe = 1;
         glDisable(GL_DEPTH_TEST);
-        resources_.useProgram(0, look.waterHeight, look.heightScale);
-        mesh.render();
+        drawPass(0, look, mesh);
         glEnable(GL_DEPTH_TEST);
     }
     glUseProgram(0);
     if (look.overlayHeightmap) {
         RenderTexture(heightTexture, heightMapSize);
     }
+    countTriangles(look, mesh);
     glFinish();
+}
+
+void TerrainDrawing::drawPass(uint8_t mode, const TerrainLook& look, Octree& mesh) {
+    if (look.levelOfDetail) {
+        lod_.draw(mode, look, mesh);
+        return;
+    }
+    resources_.useProgram(mode, look.waterHeight, look.heightScale);
+    mesh.render();
+}
+
+void TerrainDrawing::countTriangles(const TerrainLook& look, Octree& mesh) {
+    octree_struct* file = mesh.octree();
+    if (globalSettings.disableVFC) {
+        triangles_.fullDetail = OctreeFaceCount(file);
+    } else if (!look.levelOfDetail) {
+        triangles_.fullDetail = ListedTriangles(file, mesh.visibleNodeStack(), mesh.visibleNodeStackTop());
+    } else {
+        // The culling the grid's drawing would do at this pose, without drawing.
+        matrix44f modelview(1.0f);
+        glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
+        ExtractFrustumPlanes(modelview, globalInfo.projectionMatrix, frustum);
+        scratchList_.resize(file->nodeCount);
+        _visibleNodeStackTop = 0;
+        vfcTestOctreeNode(file, scratchList_.data(), 0);
+        triangles_.fullDetail = ListedTriangles(file, scratchList_.data(), _visibleNodeStackTop);
+    }
+    triangles_.drawn = look.levelOfDetail ? lod_.lod().selectedTriangles() : triangles_.fullDetail;
 }

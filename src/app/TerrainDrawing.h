@@ -1,11 +1,15 @@
 #pragma once
-// One frame of the terrain: the mesh in the chosen render mode, the added wireframe and the
-// height-map overlay.
+// One frame of the terrain: the mesh in the chosen render mode, or its level-of-detail patches,
+// the added wireframe and the height-map overlay.
+#include "app/TerrainLodDrawing.h"
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+class Octree;
 class TerrainGLResources;
 class TerrainMeshCache;
 
@@ -16,17 +20,37 @@ struct TerrainLook {
     bool overlayHeightmap = false;
     float waterHeight = 0.0f;
     float heightScale = 0.0f;
+    bool bilinear = false;
+    bool levelOfDetail = false;
+    float lodTolerance = 1.0f; // pixels of geometric error on screen
+};
+
+// The triangles of a frame's terrain pass: those drawn, and those the full-detail grid's culled
+// drawing takes at the same pose (the same number when the level of detail is off).
+struct TriangleCounts {
+    uint64_t drawn = 0;
+    uint64_t fullDetail = 0;
 };
 
 class TerrainDrawing {
   public:
     TerrainDrawing(const TerrainGLResources& resources, TerrainMeshCache& meshes)
-        : resources_(resources), meshes_(meshes) {}
+        : resources_(resources), meshes_(meshes), lod_(resources) {}
 
-    // Draws grid k with the height texture of the given side, then waits for the GPU.
-    void draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture, uint16_t heightMapSize);
+    // Draws grid k, or its patches, with the height map of the given side, then waits for the GPU.
+    void draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture,
+              const std::vector<float>& heightMap, uint16_t heightMapSize);
+    void heightMapChanged() { lod_.heightMapChanged(); }
+    const TriangleCounts& triangles() const { return triangles_; }
+    const TerrainLod& lod() const { return lod_.lod(); }
 
   private:
+    void drawPass(uint8_t mode, const TerrainLook& look, Octree& mesh);
+    void countTriangles(const TerrainLook& look, Octree& mesh);
+
     const TerrainGLResources& resources_;
     TerrainMeshCache& meshes_;
+    TerrainLodDrawing lod_;
+    TriangleCounts triangles_;
+    std::vector<uint16_t> scratchList_;
 };

@@ -56,6 +56,13 @@ void TerrainGLResources::create() {
     BindTextureUnits(GL_TEXTURE1, units);
 }
 
+GLuint TerrainGLResources::buildProgram(uint8_t mode, const std::string& extra) const {
+    GLuint program = LoadShaders(ReadResourceText("terrain", "vert"), ReadResourceText("terrain", "frag"),
+                                 extra + kProgramPrefixes[mode]);
+    SetSamplerUnits(program, kSamplerUniforms, 1);
+    return program;
+}
+
 void TerrainGLResources::applyFilter(bool bilinear) const {
     BindWithFilter(heightTexture_, bilinear ? GL_LINEAR : GL_NEAREST);
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TerrainGLResources {
@@ -27,6 +28,8 @@ class TerrainGLResources {
     void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition, uint16_t side);
     // The texture the height-map overlay shows.
     GLuint overlayTexture(TerrainOverlay overlay) const;
+    // The mode's program with `extra` before its prefix, samplers set as for the four programs.
+    GLuint buildProgram(uint8_t mode, const std::string& extra) const;
     // Makes the mode's program current with the water and scale values.
     void useProgram(uint8_t mode, float waterHeight, float heightScale) const;
 

@@ -55,8 +55,8 @@ void TerrainLod::buildBounds() {
             const int row0 = static_cast<int>(z * patchCells_);
             const int column0 = static_cast<int>(x * patchCells_);
             for (int row = std::max(row0 - 1, 0); row <= std::min(row0 + int(patchCells_), last); ++row) {
-                for (int column = std::max(column0 - 1, 0); column <= std::min(column0 + int(patchCells_), last);
-                     ++column) {
+                for (int column = std::max(column0 - 1, 0);
+                     column <= std::min(column0 + int(patchCells_), last); ++column) {
                     const float sample = heights_[size_t(row) * size_ + size_t(column)];
                     low = std::min(low, sample);
                     high = std::max(high, sample);
@@ -137,8 +137,9 @@ void TerrainLod::computeRanges(const LodView& view) {
     const float errorToDistance =
         pixelsPerUnit * (1.0f + tx * tx + ty * ty) * view.heightScale / std::max(view.tolerance, 1e-3f);
     const Level& root = levels_.back();
-    const float rise = (std::max(root.maxHeight[0], view.waterHeight) - std::max(root.minHeight[0], view.waterHeight)) *
-                       view.heightScale;
+    const float rise =
+        (std::max(root.maxHeight[0], view.waterHeight) - std::max(root.minHeight[0], view.waterHeight)) *
+        view.heightScale;
     const float cell = kGroundExtent / static_cast<float>(size_);
     for (uint32_t l = 0; l < levels_.size(); ++l) {
         Level& level = levels_[l];
@@ -152,7 +153,8 @@ void TerrainLod::computeRanges(const LodView& view) {
         }
         float start = errorToDistance * levels_[l + 1].error;
         if (l > 0) {
-            start = std::max(start, (levels_[l - 1].radius + levels_[l - 1].diagonal) * (1.0f + kRoundingRoom));
+            start =
+                std::max(start, (levels_[l - 1].radius + levels_[l - 1].diagonal) * (1.0f + kRoundingRoom));
         }
         level.morphStart = start;
         level.morphEnd = std::max(start * kMorphGrowth, start + side);

@@ -37,7 +37,7 @@ struct LodPatch {
 };
 
 struct LodView {
-    vector3f camera{0.0f};           // in the grid's coordinates
+    vector3f camera{0.0f};              // in the grid's coordinates
     const float (*planes)[4] = nullptr; // six frustum planes, or none for no culling
     matrix44f projection{1.0f};
     float viewportHeight = 1.0f;

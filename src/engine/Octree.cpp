@@ -5,6 +5,7 @@
 #include "engine/FrustumCulling.h"
 #include "engine/Globals.h"
 #include "engine/LoadTexture.h"
+#include "engine/OverlayLines.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
@@ -15,8 +16,6 @@
 
 namespace {
 constexpr const char* kInvalidOctree = "Error: the file named %s doesn't seem to be a valid octree";
-// Normal lines are five times the stored normal.
-constexpr float kNormalLineScale = 0.2f;
 
 std::optional<std::vector<uint8_t>> ReadResourceBytes(const std::string& name, const std::string& type) {
     std::optional<std::string> path = PathForResource(name, type);
@@ -48,23 +47,6 @@ std::vector<uint8_t> ReadOctreeImage(const std::string& name) {
         FatalError(kInvalidOctree, name.c_str());
     }
     return std::move(*data);
-}
-
-// Lines drawn unlit with the fixed pipeline; the previous program comes back afterwards.
-GLint BeginOverlay(GLbyte red, GLbyte green, GLbyte blue) {
-    glColor3b(red, green, blue);
-    glDisable(GL_LIGHTING);
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glUseProgram(0);
-    glBegin(GL_LINES);
-    return program;
-}
-
-void EndOverlay(GLint program) {
-    glEnd();
-    glEnable(GL_LIGHTING);
-    glUseProgram(static_cast<GLuint>(program));
 }
 
 const GLvoid* BufferOffset(size_t bytes) {

@@ -14,6 +14,7 @@
 #include "engine/Globals.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"
+#include "support/ReducedFrame.h"
 #include "support/TerrainWorld.h"
 
 #include <epoxy/gl.h>
@@ -27,35 +28,6 @@
 #include <vector>
 
 namespace {
-constexpr int kReduction = 4;
-constexpr int kWidth = kHeadlessWidth / kReduction;
-constexpr int kHeight = kHeadlessHeight / kReduction;
-
-// The frame as RGB rows, top row first, reduced by averaging kReduction x kReduction blocks.
-std::vector<unsigned char> ReducedFrame() {
-    std::vector<unsigned char> frame(static_cast<size_t>(kHeadlessWidth) * kHeadlessHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kHeadlessWidth, kHeadlessHeight, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
-    std::vector<unsigned char> reduced(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < kReduction; ++dy) {
-                    for (int dx = 0; dx < kReduction; ++dx) {
-                        int row = kHeadlessHeight - 1 - (y * kReduction + dy); // GL rows run bottom up
-                        sum +=
-                            frame[(static_cast<size_t>(row) * kHeadlessWidth + x * kReduction + dx) * 3 + c];
-                    }
-                }
-                reduced[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
-                    static_cast<unsigned char>(sum / (kReduction * kReduction));
-            }
-        }
-    }
-    return reduced;
-}
-
 void DrawMode(TerrainWorld& world, uint8_t mode) {
     FractalTerrain& terrain = *world.terrain;
     terrain.renderMode = mode;
@@ -65,8 +37,9 @@ void DrawMode(TerrainWorld& world, uint8_t mode) {
     scene->render();
 }
 
-// Compares every mode with its picture; prints what differs and returns the number of faults.
-int CompareModesWithPictures() {
+// Compares every mode with its picture, "<prefix><mode>.png"; prints what differs and returns the
+// number of faults.
+int CompareModesWithPictures(const std::string& prefix) {
     TerrainWorld& world = SharedTerrainWorld();
     FractalTerrain& terrain = *world.terrain;
     // The first built-in picture without subdivision: no noise, so every run draws the same terrain.
@@ -81,32 +54,23 @@ int CompareModesWithPictures() {
         DrawMode(world, mode);
         std::vector<unsigned char> frame = ReducedFrame();
         std::string path =
-            std::string(HILLSCAPE_SOURCE_DIR) + "/tests/gl/golden/mode" + std::to_string(mode) + ".png";
+            std::string(HILLSCAPE_SOURCE_DIR) + "/tests/gl/golden/" + prefix + std::to_string(mode) + ".png";
         if (update) {
-            stbi_write_png(path.c_str(), kWidth, kHeight, 3, frame.data(), kWidth * 3);
+            stbi_write_png(path.c_str(), kReducedWidth, kReducedHeight, 3, frame.data(), kReducedWidth * 3);
         }
         int width = 0, height = 0, channels = 0;
         unsigned char* golden = stbi_load(path.c_str(), &width, &height, &channels, 3);
-        if (golden == nullptr || width != kWidth || height != kHeight) {
-            std::fprintf(stderr, "mode %d: no picture of %dx%d at %s\n", mode, kWidth, kHeight, path.c_str());
+        if (golden == nullptr || width != kReducedWidth || height != kReducedHeight) {
+            std::fprintf(stderr, "mode %d: no picture of %dx%d at %s\n", mode, kReducedWidth, kReducedHeight,
+                         path.c_str());
             stbi_image_free(golden);
             return faults + 1;
         }
-        long totalDifference = 0;
-        int farPixels = 0;
-        for (size_t pixel = 0; pixel < static_cast<size_t>(kWidth) * kHeight; ++pixel) {
-            int largest = 0;
-            for (int c = 0; c < 3; ++c) {
-                int difference = std::abs(frame[pixel * 3 + c] - golden[pixel * 3 + c]);
-                totalDifference += difference;
-                largest = std::max(largest, difference);
-            }
-            farPixels += largest > 24 ? 1 : 0;
-        }
+        const FrameDifference difference = CompareReducedFrames(frame.data(), golden);
         stbi_image_free(golden);
-        double mean = static_cast<double>(totalDifference) / (kWidth * kHeight * 3.0);
-        if (mean > 3.0 || farPixels > kWidth * kHeight / 100) {
-            std::fprintf(stderr, "mode %d: mean difference %.2f, %d pixels far off\n", mode, mean, farPixels);
+        if (!difference.withinTolerance()) {
+            std::fprintf(stderr, "%s%d: mean difference %.2f, %d pixels far off\n", prefix.c_str(), mode,
+                         difference.mean, difference.farPixels);
             ++faults;
         }
         frames.push_back(std::move(frame));
@@ -129,6 +93,19 @@ int CompareModesWithPictures() {
 
 // Drawn in a fresh child process, so the GL state is the viewer's and not what other tests left.
 TEST(GoldenImage, EveryRenderModeMatchesItsPicture) {
-    EXPECT_EXIT(std::exit(CompareModesWithPictures()), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(CompareModesWithPictures("mode")), testing::ExitedWithCode(0), "");
+}
+
+// The same with the level of detail at the panel's largest error, 16 pixels, so that the start pose
+// shows coarser levels and their morphing; the same tolerance, for the same reasons.
+TEST(GoldenImage, EveryRenderModeWithTheLevelOfDetailMatchesItsPicture) {
+    EXPECT_EXIT(
+        {
+            FractalTerrain& terrain = *SharedTerrainWorld().terrain;
+            terrain.levelOfDetail = true;
+            terrain.lodTolerance = 16.0f;
+            std::exit(CompareModesWithPictures("lod_mode"));
+        },
+        testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The terrain drawn with the level of detail: the patches TerrainLod selects for the current
+// camera, each drawn with the patch grid by the mode's level-of-detail program (the mode's program
+// built with LEVEL_OF_DETAIL), with the grid mesh's material, the wireframe flag and the box and
+// normal overlays as the mesh drawing has them. Programs and the patch grid are made at first use.
+#include "app/LodPatchMesh.h"
+#include "app/TerrainLod.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class Octree;
+class TerrainGLResources;
+struct TerrainLook;
+
+class TerrainLodDrawing {
+  public:
+    explicit TerrainLodDrawing(const TerrainGLResources& resources) : resources_(resources) {}
+
+    // The next selection reads the height map afresh.
+    void heightMapChanged() { mapStale_ = true; }
+    // Chooses the patches for the current modelview and projection.
+    void select(const TerrainLook& look, const std::vector<float>& heightMap, uint16_t heightMapSize);
+    // Draws the selected patches in the mode, then the overlays that are switched on.
+    void draw(uint8_t mode, const TerrainLook& look, const Octree& material);
+    const TerrainLod& lod() const { return lod_; }
+
+  private:
+    GLuint program(uint8_t mode);
+    const LodPatchMesh& patchMesh();
+    void setFrameUniforms(GLuint program, const TerrainLook& look) const;
+    void drawPatches(GLuint program, const LodPatchMesh& mesh) const;
+    void drawBoxes() const;
+    void drawNormals() const;
+
+    const TerrainGLResources& resources_;
+    TerrainLod lod_;
+    bool mapStale_ = true;
+    vector3f camera_{0.0f};
+    std::array<GLuint, 4> programs_{};
+    std::vector<std::unique_ptr<LodPatchMesh>> patchMeshes_;
+};
