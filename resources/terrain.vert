@@ -65,11 +65,11 @@ Sample sampleAt(vec2 vertex)
 {
     Sample s;
     s.ground = patchOrigin + vertex * patchSpacing;
-    vec2 texel = heightTexel(s.ground);
-    s.height = heightAt(texel);
+    vec2 coordinate = heightCoordinate(s.ground);
+    s.height = heightAt(coordinate);
     s.surface = max(s.height, waterHeight) * heightScale;
 #ifdef SHADING
-    s.normal = s.height < waterHeight ? vec3(0.0, 1.0, 0.0) : terrainNormal(texel);
+    s.normal = s.height < waterHeight ? vec3(0.0, 1.0, 0.0) : terrainNormal(coordinate);
 #endif
     return s;
 }

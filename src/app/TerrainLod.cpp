@@ -87,11 +87,20 @@ void TerrainLod::buildBounds() {
     }
 }
 
-// The height the vertex stage reads for full-detail vertex (row, column), as resources/terrain.vert
-// maps a vertex onto the height texture: vertex (i, j) reads texel (i, j), the last row and column
-// reusing the edge texels, whichever the filter.
+// The height the vertex stage reads for full-detail vertex (row, column), as heightCoordinate in
+// resources/terrain.vert maps it: the vertex lies on the corner of texels (row - 1 .. row, column - 1
+// .. column), so nearest filtering reads texel (row, column) and linear filtering the mean of the four,
+// clamped to the edge.
 float TerrainLod::vertexHeight(uint32_t row, uint32_t column) const {
-    return heights_[size_t{std::min(row, size_ - 1)} * size_ + std::min(column, size_ - 1)];
+    auto texel = [this](uint32_t r, uint32_t c) {
+        return heights_[size_t{std::min(r, size_ - 1)} * size_ + std::min(c, size_ - 1)];
+    };
+    if (!linear_) {
+        return texel(row, column);
+    }
+    const uint32_t above = row == 0 ? 0 : row - 1;
+    const uint32_t left = column == 0 ? 0 : column - 1;
+    return 0.25f * (texel(above, left) + texel(above, column) + texel(row, left) + texel(row, column));
 }
 
 void TerrainLod::computeErrors(float waterHeight) {
