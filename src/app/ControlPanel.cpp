@@ -76,12 +76,13 @@ void ControlPanel::writeLayoutIfChanged() {
     }
 }
 
-void ControlPanel::runPendingActions() {
+bool ControlPanel::runPendingActions() {
     std::vector<std::function<void()>> actions;
     actions.swap(pendingActions_);
     for (const auto& action : actions) {
         action();
     }
+    return !actions.empty();
 }
 
 void ControlPanel::drawSource() {

@@ -22,8 +22,8 @@ class ControlPanel {
 
     // Draws the panel into the current ImGui frame, in the full-height strip from x to x + width.
     void draw(float x, float width, float height);
-    // Runs, in order, the actions triggered while the last frame was built.
-    void runPendingActions();
+    // Runs, in order, the actions triggered while the last frame was built; false when there were none.
+    bool runPendingActions();
     bool hasPendingActions() const { return !pendingActions_.empty(); }
     // From now on, the file at path holds where the controls lie whenever that changes.
     void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }

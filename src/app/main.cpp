@@ -6,6 +6,8 @@
 #include "engine/CocoaOpenGLView.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "engine/StringFormat.h"
+#include "host/FrameLog.h"
 #include "host/SdlHost.h"
 #include "host/SdlPlatform.h"
 
@@ -40,8 +42,18 @@ int main(int /*argc*/, char** argv) {
         if (const char* layoutPath = std::getenv("HILLSCAPE_PANEL_LAYOUT")) {
             panel.recordLayoutTo(layoutPath);
         }
+        const FrameLog log;
         host.setControlPanel([&panel](float x, float width, float height) { panel.draw(x, width, height); },
-                             [&panel] { panel.runPendingActions(); });
+                             [&panel, &terrain, &log] {
+                                 const bool ran = panel.runPendingActions();
+                                 if (ran) {
+                                     log.note(
+                                         FormatString("height map %u, generation time %s",
+                                                      unsigned{terrain->heightMapSize},
+                                                      terrain->generationTimingField.stringValue.c_str()));
+                                 }
+                                 return ran;
+                             });
 
         CocoaOpenGLView view(host.surface());
         view.awakeFromNib();

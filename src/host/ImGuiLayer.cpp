@@ -32,6 +32,10 @@ void ImGuiLayer::newFrame() {
     ImGui::NewFrame();
 }
 
+void ImGuiLayer::endFrame() {
+    ImGui::EndFrame();
+}
+
 void ImGuiLayer::render() {
     ImGui::Render();
     SceneStateGuard guard;

@@ -11,6 +11,8 @@ class ImGuiLayer {
 
     void processEvent(const SDL_Event& event);
     void newFrame();
+    // Ends the frame without drawing it.
+    void endFrame();
     // Ends the frame and draws it, leaving the GL state as the scene set it.
     void render();
     // The user is typing into, or pointing at, an ImGui window.

@@ -32,7 +32,7 @@ SdlHost::~SdlHost() {
     SDL_Quit();
 }
 
-void SdlHost::setControlPanel(PanelDrawer drawPanel, std::function<void()> afterFrame) {
+void SdlHost::setControlPanel(PanelDrawer drawPanel, std::function<bool()> afterFrame) {
     drawPanel_ = std::move(drawPanel);
     afterFrame_ = std::move(afterFrame);
 }
@@ -48,22 +48,59 @@ void SdlHost::run(CocoaOpenGLView& view) {
             std::fprintf(stderr, "hillscape: waiting for events failed: %s\n", SDL_GetError());
             break;
         }
+        bool clicksOrKeys = false;
         do {
+            clicksOrKeys = IsClickOrKey(event) || clicksOrKeys;
             running = handleEvent(view, event) && running;
         } while (SDL_PollEvent(&event) != 0);
         reshapeIfResized(view);
+        if (clicksOrKeys) {
+            runPanelBeforeFrame();
+        }
         if (surface_->takeNeedsDisplay()) {
+            const double began = FrameLog::now();
             view.drawRect();
             ++framesDrawn_;
+            frameLog_.frame(framesDrawn_, began, FrameLog::now());
             releaseDeferredKeys(view);
-            if (afterFrame_) {
-                afterFrame_();
-            }
+            runPanelActions();
             running = running && (frameLimit == 0 || framesDrawn_ < frameLimit);
         }
     }
-    if (std::getenv("HILLSCAPE_FRAME_LOG") != nullptr) {
-        std::fprintf(stderr, "hillscape: %llu frames drawn\n", static_cast<unsigned long long>(framesDrawn_));
+    frameLog_.total(framesDrawn_);
+}
+
+bool SdlHost::IsClickOrKey(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A click or key reaches the panel at once: what it starts (a rebuild, say) runs now, and the
+// next frame already shows it, instead of one more frame of the old state first.
+void SdlHost::runPanelBeforeFrame() {
+    frameLog_.input(FrameLog::now());
+    imgui_->newFrame();
+    drawPanelContents();
+    imgui_->endFrame();
+    runPanelActions();
+}
+
+void SdlHost::runPanelActions() {
+    if (!afterFrame_) {
+        return;
+    }
+    const double began = FrameLog::now();
+    if (afterFrame_()) {
+        frameLog_.actions(began, FrameLog::now());
     }
 }
 
@@ -174,6 +211,11 @@ void SdlHost::reshapeIfResized(CocoaOpenGLView& view) {
 
 void SdlHost::drawPanel() {
     imgui_->newFrame();
+    drawPanelContents();
+    imgui_->render();
+}
+
+void SdlHost::drawPanelContents() {
     if (drawPanel_) {
         int width = 0;
         int height = 0;
@@ -182,7 +224,6 @@ void SdlHost::drawPanel() {
         drawPanel_(static_cast<float>(width - panelWidth), static_cast<float>(panelWidth),
                    static_cast<float>(height));
     }
-    imgui_->render();
 }
 
 bool SdlHost::overView(int x, int y) const {

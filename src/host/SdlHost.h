@@ -2,6 +2,7 @@
 // The host shell: SDL, the main window, ImGui and the event loop that feeds the render view with
 // timer ticks, size changes, keys and mouse events, and draws the control panel on every frame.
 #include "host/FileChooser.h"
+#include "host/FrameLog.h"
 #include "host/ImGuiLayer.h"
 #include "host/SdlSurface.h"
 
@@ -26,11 +27,13 @@ class SdlHost {
 
     SdlSurface& surface() { return *surface_; }
     FileChooser& fileChooser() { return *fileChooser_; }
-    // drawPanel runs inside each frame's ImGui frame; afterFrame once that frame is presented,
-    // where actions may open modal UI of their own.
-    void setControlPanel(PanelDrawer drawPanel, std::function<void()> afterFrame);
+    // drawPanel runs inside each frame's ImGui frame, and in one more ImGui frame, not drawn, as soon
+    // as clicks or keys arrive; afterFrame after each of them, outside any ImGui frame, where actions
+    // may open modal UI of their own. It tells whether it ran any action.
+    void setControlPanel(PanelDrawer drawPanel, std::function<bool()> afterFrame);
     // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
-    // environment, prints the number of frames drawn to stderr at the end. With
+    // environment, logs frames, inputs and actions (FrameLog) and the number of frames drawn at the
+    // end. With
     // HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented, and alerts only go to
     // stderr instead of waiting for the user (the start-up benchmark).
     void run(CocoaOpenGLView& view);
@@ -42,14 +45,19 @@ class SdlHost {
     void handleMouse(CocoaOpenGLView& view, const SDL_Event& event);
     void releaseDeferredKeys(CocoaOpenGLView& view);
     void reshapeIfResized(CocoaOpenGLView& view);
+    static bool IsClickOrKey(const SDL_Event& event);
+    void runPanelBeforeFrame();
+    void runPanelActions();
     void drawPanel();
+    void drawPanelContents();
     bool overView(int x, int y) const;
 
     std::unique_ptr<SdlSurface> surface_;
     std::unique_ptr<ImGuiLayer> imgui_;
     std::unique_ptr<FileChooser> fileChooser_;
     PanelDrawer drawPanel_;
-    std::function<void()> afterFrame_;
+    std::function<bool()> afterFrame_;
+    FrameLog frameLog_;
     std::array<int, 2> reshapedSize_{};
     bool dragging_ = false; // a left-button drag that began in the render view
     // A key that goes down and up between two frames still reaches one frame: its key-up waits.
