@@ -5,6 +5,7 @@
 #include "engine/StringFormat.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,8 @@ constexpr std::array<const char*, 4> kRenderModes{"Wireframe", "Shading", "Heigh
                                                   "Terrain texturing"};
 constexpr std::array<const char*, 4> kInfoLabels{"Source image", "Height map", "Vertices", "Triangles"};
 constexpr float kTickLength = 4.0f;
+constexpr std::array<float, 2> kRoughnessRange{0.0f, 3.0f};
+constexpr std::array<float, 2> kAmplitudeRange{0.0f, 2.0f};
 
 void Heading(const char* text) {
     ImGui::Spacing();
@@ -30,6 +33,21 @@ void InfoRow(const char* label, const std::string& value) {
     ImGui::TextUnformatted(label);
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(value.c_str());
+}
+
+// A label on the left of one line and its value at the right edge.
+void LabelWithValue(const char* label, const std::string& value) {
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(value.c_str()).x);
+    ImGui::TextUnformatted(value.c_str());
+}
+
+void ErrorText(const std::string& text) {
+    if (!text.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+        ImGui::TextWrapped("%s", text.c_str());
+        ImGui::PopStyleColor();
+    }
 }
 
 } // namespace
@@ -49,6 +67,7 @@ void ControlPanel::draw(float x, float width, float height) {
     ImGui::PushItemWidth(-1.0f);
     drawSource();
     drawSubdivision();
+    drawGeneration();
     Heading("Appearance");
     drawValueSlider("Water level", terrain_.waterSlider, terrain_.waterField, terrain_.waterHeight);
     drawValueSlider("Height scale", terrain_.scaleSlider, terrain_.scaleField, terrain_.heightScale);
@@ -163,9 +182,7 @@ void ControlPanel::drawTickMarks(const Slider& slider) {
 void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField& field, float& held) {
     float value = slider.floatValue();
     field.stringValue = FormatString("%.2f", value);
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(field.stringValue.c_str()).x);
-    ImGui::TextUnformatted(field.stringValue.c_str());
+    LabelWithValue(label, field.stringValue);
     const std::string id = std::string("##") + label;
     if (ImGui::SliderFloat(id.c_str(), &value, static_cast<float>(slider.minValue),
                            static_cast<float>(slider.maxValue), "", ImGuiSliderFlags_AlwaysClamp)) {
@@ -173,6 +190,66 @@ void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField&
         held = value;
         field.stringValue = FormatString("%.2f", value);
     }
+}
+
+void ControlPanel::drawGeneration() {
+    Heading("Generation");
+    drawSeed();
+    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    const bool roughnessChanged =
+        drawNoiseFactor("##roughness", "roughness h %.2f", half, terrain_.h, kRoughnessRange);
+    placeItem("roughness");
+    ImGui::SameLine();
+    const bool amplitudeChanged =
+        drawNoiseFactor("##amplitude", "amplitude f %.2f", half, terrain_.f, kAmplitudeRange);
+    placeItem("amplitude");
+    if (roughnessChanged || amplitudeChanged) {
+        later([this] { terrain_.rebuild(this); });
+    }
+}
+
+void ControlPanel::drawSeed() {
+    TerrainSeed& seed = terrain_.seed;
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Seed");
+    ImGui::SameLine();
+    const float buttonWidth = ImGui::CalcTextSize("New seed").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - buttonWidth - ImGui::GetStyle().ItemSpacing.x);
+    if (!seedFieldActive_) {
+        seedText_ = std::to_string(seed.current());
+    }
+    if (ImGui::InputText("##seed", &seedText_,
+                         ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_AutoSelectAll |
+                             ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (std::optional<int32_t> typed = TerrainSeed::parse(seedText_, seedError_)) {
+            seed.keep(*typed);
+            later([this] { terrain_.rebuild(this); });
+        }
+    }
+    seedFieldActive_ = ImGui::IsItemActive();
+    placeItem("seed");
+    ImGui::SameLine();
+    const bool fresh = ImGui::Button("New seed");
+    placeItem("seed.new");
+    if (fresh) {
+        seedError_.clear();
+        seed.keepFresh();
+        later([this] { terrain_.rebuild(this); });
+    }
+    bool keep = seed.kept();
+    if (ImGui::Checkbox("Keep seed", &keep)) {
+        keep ? seed.keep(seed.current()) : seed.release();
+    }
+    placeItem("seed.keep");
+    ErrorText(seedError_);
+}
+
+// True once the user has finished changing the value.
+bool ControlPanel::drawNoiseFactor(const char* id, const char* format, float width, float& value,
+                                   const std::array<float, 2>& range) {
+    ImGui::SetNextItemWidth(width);
+    ImGui::SliderFloat(id, &value, range[0], range[1], format, ImGuiSliderFlags_AlwaysClamp);
+    return ImGui::IsItemDeactivatedAfterEdit();
 }
 
 void ControlPanel::drawRenderMode() {

@@ -4,6 +4,7 @@
 // and run once that frame has been rendered, since some open modal UI of their own.
 #include "app/PanelLayout.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,12 +28,18 @@ class ControlPanel {
     bool hasPendingActions() const { return !pendingActions_.empty(); }
     // From now on, the file at path holds where the controls lie whenever that changes.
     void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }
+    // Why the seed typed last was refused; empty when it was taken.
+    const std::string& seedError() const { return seedError_; }
 
   private:
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
     void drawSource();
     void drawSubdivision();
     void drawTickMarks(const Slider& slider);
+    void drawGeneration();
+    void drawSeed();
+    static bool drawNoiseFactor(const char* id, const char* format, float width, float& value,
+                                const std::array<float, 2>& range);
     // A float slider with its display field; held is the terrain's copy of the value.
     static void drawValueSlider(const char* label, Slider& slider, TextField& field, float& held);
     void drawRenderMode();
@@ -49,4 +56,8 @@ class ControlPanel {
     std::optional<std::string> layoutPath_;
     PanelLayout layout_;
     std::string writtenLayout_;
+    // The seed field while the user types into it, and why the last typed seed was refused.
+    std::string seedText_;
+    bool seedFieldActive_ = false;
+    std::string seedError_;
 };

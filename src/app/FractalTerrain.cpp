@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
+#include "terrain/Random.h"
 #include "terrain/Subdivision.h"
 #include "terrain/SubdivisionRange.h"
 
@@ -71,8 +72,12 @@ void FractalTerrain::fitSubdivisionSlider() {
 }
 
 void FractalTerrain::fractalSubdivision() {
-    int32_t seed = -static_cast<int32_t>(std::time(nullptr));
-    SubdividedHeightMap result = subdivision_.run(sourceImage, sourceImageSize, subdivisionSteps, h, f, seed);
+    if (seed.kept()) {
+        DiscardSpareDeviate(); // a chosen seed alone makes the map, whatever ran before
+    }
+    const int32_t runSeed = -seed.forBuild(std::time(nullptr));
+    SubdividedHeightMap result =
+        subdivision_.run(sourceImage, sourceImageSize, subdivisionSteps, h, f, runSeed);
     heightMap = std::move(result.samples);
     heightMapSize = result.size;
     generationTimingField.stringValue = subdivision_.timingText();

@@ -11,6 +11,7 @@
 #include "app/TerrainInfo.h"
 #include "app/TerrainMeshCache.h"
 #include "app/TerrainOverlay.h"
+#include "app/TerrainSeed.h"
 #include "app/TextField.h"
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
@@ -60,6 +61,8 @@ class FractalTerrain : public SceneNode {
     std::string sourceImagePath;
     float h = 1.0f;
     float f = 0.5f;
+    // The seed of each build: the clock unless the user chose one.
+    TerrainSeed seed;
     float waterHeight = 0.0f;
     float heightScale = 30.0f;
     uint8_t subdivisionSteps = 0;

@@ -4,6 +4,7 @@
 #include "app/FractalTerrain.h"
 #include "engine/StringFormat.h"
 #include "support/TerrainWorld.h"
+#include "terrain/Random.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -11,17 +12,21 @@
 #include <imgui_internal.h>
 
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr float kPanelX = 940.0f;
 constexpr float kPanelWidth = 340.0f;
 constexpr float kPanelHeight = 800.0f;
+constexpr int kEnterKey = 13;
 
 class ControlPanelGL : public testing::Test {
   protected:
@@ -32,6 +37,7 @@ class ControlPanelGL : public testing::Test {
         io.IniFilename = nullptr;
         io.DisplaySize = ImVec2(kPanelX + kPanelWidth, kPanelHeight);
         io.DeltaTime = 1.0f / 60.0f;
+        io.KeyMap[ImGuiKey_Enter] = kEnterKey;
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;
@@ -53,12 +59,13 @@ class ControlPanelGL : public testing::Test {
         ImGui::Render();
     }
 
-    // Moves the mouse down the panel's left column until the control labelled label is hovered.
-    ImVec2 find(const char* label) {
+    // Moves the mouse down the panel, inset from its left edge, until the control labelled label
+    // is hovered.
+    ImVec2 find(const char* label, float inset = 20.0f) {
         frame(ImVec2(0, 0), false);
         const ImGuiID id = ImGui::FindWindowByName("Fractal Terrain")->GetID(label);
         for (float y = 0.0f; y < kPanelHeight; y += 3.0f) {
-            const ImVec2 mouse(kPanelX + 20.0f, y);
+            const ImVec2 mouse(kPanelX + inset, y);
             frame(mouse, false);
             frame(mouse, false);
             if (ImGui::GetCurrentContext()->HoveredId == id) {
@@ -69,10 +76,22 @@ class ControlPanelGL : public testing::Test {
         return ImVec2(0, 0);
     }
 
-    void click(const char* label) {
-        const ImVec2 at = find(label);
+    void click(const char* label, float inset = 20.0f) {
+        const ImVec2 at = find(label, inset);
         frame(at, true);
         frame(at, false);
+    }
+
+    // Clicks into the text field labelled label, types text over its contents and presses Enter.
+    void type(const char* label, float inset, const std::string& text) {
+        click(label, inset);
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddInputCharactersUTF8(text.c_str());
+        frame(io.MousePos, false);
+        io.KeysDown[kEnterKey] = true;
+        frame(io.MousePos, false);
+        io.KeysDown[kEnterKey] = false;
+        frame(io.MousePos, false);
     }
 
     GLint heightTextureMinFilter() const {
@@ -163,6 +182,99 @@ TEST_F(ControlPanelGL, ShowsTheWaterAndScaleValuesInTheirFields) {
     EXPECT_EQ(terrain->scaleField.stringValue, "42.00");
     terrain->waterSlider.value = terrain->waterHeight;
     terrain->scaleSlider.value = terrain->heightScale;
+}
+
+// The built-in picture at one subdivision step with a kept seed; restores the start state after.
+class ControlPanelSeedGL : public ControlPanelGL {
+  protected:
+    void SetUp() override {
+        ControlPanelGL::SetUp();
+        terrain->subdivisionSlider.setIntValue(1);
+        terrain->subdivisionSteps = 1;
+    }
+    void TearDown() override {
+        terrain->seed.release();
+        terrain->h = 1.0f;
+        terrain->f = 0.5f;
+        terrain->subdivisionSlider.setIntValue(0);
+        terrain->subdivisionSteps = 0;
+        terrain->rebuild(terrain);
+        ControlPanelGL::TearDown();
+    }
+
+    // Runs what the last frames asked for; the height map it left.
+    std::vector<float> rebuiltMap() {
+        EXPECT_TRUE(panel.hasPendingActions());
+        panel.runPendingActions();
+        return terrain->heightMap;
+    }
+};
+
+constexpr float kSeedFieldInset = 80.0f;
+
+TEST_F(ControlPanelSeedGL, ATypedSeedRebuildsTheSameMapEveryTimeAndNewSeedAnother) {
+    type("##seed", kSeedFieldInset, "12345");
+    const std::vector<float> first = rebuiltMap();
+    EXPECT_EQ(terrain->seed.current(), 12345);
+    EXPECT_TRUE(terrain->seed.kept());
+    frame(ImVec2(0, 0), false);
+    EXPECT_EQ(terrain->heightMapSize, 512);
+
+    click("New seed", kPanelWidth - 30.0f);
+    const std::vector<float> other = rebuiltMap();
+    EXPECT_NE(terrain->seed.current(), 12345);
+    EXPECT_NE(other, first);
+
+    int32_t unrelated = -7;
+    gasdev(&unrelated); // leaves a spare deviate behind, as an odd-sized run would
+    type("##seed", kSeedFieldInset, "12345");
+    EXPECT_EQ(rebuiltMap(), first);
+}
+
+TEST_F(ControlPanelSeedGL, ARefusedSeedIsExplainedAndBuildsNothing) {
+    type("##seed", kSeedFieldInset, "2147483647");
+    EXPECT_FALSE(panel.hasPendingActions());
+    EXPECT_FALSE(terrain->seed.kept());
+    EXPECT_EQ(panel.seedError(), "The seed must be a whole number from 1 to 2147483646.");
+    type("##seed", kSeedFieldInset, "99");
+    rebuiltMap();
+    EXPECT_EQ(panel.seedError(), "");
+    EXPECT_EQ(terrain->seed.current(), 99);
+}
+
+TEST_F(ControlPanelSeedGL, WithoutAKeptSeedEveryBuildTakesTheClock) {
+    click("New seed", kPanelWidth - 30.0f);
+    rebuiltMap();
+    click("Keep seed");
+    EXPECT_FALSE(terrain->seed.kept());
+    const int32_t before = static_cast<int32_t>(std::time(nullptr));
+    terrain->rebuild(terrain);
+    const int32_t after = static_cast<int32_t>(std::time(nullptr));
+    EXPECT_GE(terrain->seed.current(), before);
+    EXPECT_LE(terrain->seed.current(), after);
+}
+
+// Each noise slider rebuilds with the value the user let go at, on the same kept seed.
+TEST_F(ControlPanelSeedGL, RoughnessAndAmplitudeSlidersRebuildWithTheirValue) {
+    struct Case {
+        const char* id;
+        float inset;
+        float FractalTerrain::*factor;
+    };
+    const Case cases[] = {{"##roughness", 30.0f, &FractalTerrain::h},
+                          {"##amplitude", kPanelWidth - 30.0f, &FractalTerrain::f}};
+    terrain->seed.keep(777);
+    terrain->rebuild(terrain);
+    const std::vector<float> standard = terrain->heightMap;
+    for (const Case& c : cases) {
+        const float before = terrain->*c.factor;
+        click(c.id, c.inset);
+        EXPECT_NE(terrain->*c.factor, before) << c.id;
+        EXPECT_NE(rebuiltMap(), standard) << c.id;
+        terrain->*c.factor = before;
+        terrain->rebuild(terrain);
+        EXPECT_EQ(terrain->heightMap, standard) << c.id;
+    }
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#include "app/TerrainSeed.h"
+
+#include "engine/StringFormat.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+
+int32_t TerrainSeed::forBuild(std::time_t now) {
+    current_ = kept_ ? keptSeed_ : static_cast<int32_t>(now);
+    return current_;
+}
+
+void TerrainSeed::keep(int32_t seed) {
+    keptSeed_ = seed;
+    kept_ = true;
+}
+
+int32_t TerrainSeed::keepFresh() {
+    static std::random_device device;
+    std::uniform_int_distribution<int32_t> distribution(kSmallest, kLargest);
+    int32_t seed = distribution(device);
+    while (seed == current_) {
+        seed = distribution(device);
+    }
+    keep(seed);
+    return seed;
+}
+
+std::optional<int32_t> TerrainSeed::parse(const std::string& text, std::string& error) {
+    const bool digitsOnly = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    errno = 0;
+    const unsigned long long value = digitsOnly ? std::strtoull(text.c_str(), nullptr, 10) : 0;
+    if (!digitsOnly || errno == ERANGE || value < static_cast<unsigned long long>(kSmallest) ||
+        value > static_cast<unsigned long long>(kLargest)) {
+        error = FormatString("The seed must be a whole number from %d to %d.", kSmallest, kLargest);
+        return std::nullopt;
+    }
+    error.clear();
+    return static_cast<int32_t>(value);
+}

@@ -1,0 +1,71 @@
+// The seed each terrain build takes: the clock by default, a chosen seed once kept.
+#include "app/TerrainSeed.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(TerrainSeed, EachBuildTakesTheClockUntilASeedIsKept) {
+    TerrainSeed seed;
+    EXPECT_EQ(seed.current(), 0);
+    EXPECT_EQ(seed.forBuild(1798000000), 1798000000);
+    EXPECT_EQ(seed.forBuild(1798000001), 1798000001);
+    EXPECT_EQ(seed.current(), 1798000001);
+    seed.keep(42);
+    EXPECT_TRUE(seed.kept());
+    EXPECT_EQ(seed.current(), 1798000001); // until the next build
+    EXPECT_EQ(seed.forBuild(1798000002), 42);
+    EXPECT_EQ(seed.forBuild(1798000003), 42);
+    seed.release();
+    EXPECT_FALSE(seed.kept());
+    EXPECT_EQ(seed.forBuild(1798000004), 1798000004);
+}
+
+TEST(TerrainSeed, AFreshSeedDiffersFromTheCurrentOneAndIsKept) {
+    TerrainSeed seed;
+    int32_t previous = seed.forBuild(5);
+    for (int round = 0; round < 50; ++round) {
+        const int32_t fresh = seed.keepFresh();
+        EXPECT_NE(fresh, previous);
+        EXPECT_GE(fresh, TerrainSeed::kSmallest);
+        EXPECT_LE(fresh, TerrainSeed::kLargest);
+        EXPECT_EQ(seed.forBuild(6), fresh);
+        previous = fresh;
+    }
+}
+
+struct ParseCase {
+    const char* text;
+    std::optional<int32_t> seed;
+};
+
+TEST(TerrainSeed, ParsesWholeNumbersInTheGeneratorsRange) {
+    const ParseCase cases[] = {
+        {"1", 1},
+        {"12345", 12345},
+        {"2147483646", 2147483646},
+        {"0001798000000", 1798000000},
+        {"0", std::nullopt},
+        {"2147483647", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"-5", std::nullopt},
+        {"", std::nullopt},
+        {" 12", std::nullopt},
+        {"12a", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const ParseCase& c : cases) {
+        std::string error = "stale";
+        EXPECT_EQ(TerrainSeed::parse(c.text, error), c.seed) << '"' << c.text << '"';
+        if (c.seed) {
+            EXPECT_EQ(error, "") << c.text;
+        } else {
+            EXPECT_EQ(error, "The seed must be a whole number from 1 to 2147483646.") << c.text;
+        }
+    }
+}
+
+} // namespace
