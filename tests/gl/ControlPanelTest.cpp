@@ -189,6 +189,8 @@ class ControlPanelSeedGL : public ControlPanelGL {
   protected:
     void SetUp() override {
         ControlPanelGL::SetUp();
+        terrain->sourcePopup.selectItemAtIndex(0);
+        terrain->chooseSourceImage(&terrain->sourcePopup);
         terrain->subdivisionSlider.setIntValue(1);
         terrain->subdivisionSteps = 1;
     }
@@ -218,7 +220,7 @@ TEST_F(ControlPanelSeedGL, ATypedSeedRebuildsTheSameMapEveryTimeAndNewSeedAnothe
     EXPECT_EQ(terrain->seed.current(), 12345);
     EXPECT_TRUE(terrain->seed.kept());
     frame(ImVec2(0, 0), false);
-    EXPECT_EQ(terrain->heightMapSize, 512);
+    EXPECT_EQ(terrain->heightMapSize, 2 * terrain->sourceImageSize);
 
     click("New seed", kPanelWidth - 30.0f);
     const std::vector<float> other = rebuiltMap();
