@@ -241,6 +241,11 @@ void ControlPanel::drawSeed() {
         keep ? seed.keep(seed.current()) : seed.release();
     }
     placeItem("seed.keep");
+    ImGui::SameLine(ImGui::GetContentRegionAvail().x * 0.5f + ImGui::GetStyle().ItemSpacing.x);
+    if (ImGui::Checkbox("Noise per level", &terrain_.noisePerLevel)) {
+        later([this] { terrain_.rebuild(this); });
+    }
+    placeItem("noise-per-level");
     ErrorText(seedError_);
 }
 

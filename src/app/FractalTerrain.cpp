@@ -77,7 +77,7 @@ void FractalTerrain::fractalSubdivision() {
     }
     const int32_t runSeed = -seed.forBuild(std::time(nullptr));
     SubdividedHeightMap result =
-        subdivision_.run(sourceImage, sourceImageSize, subdivisionSteps, h, f, runSeed);
+        subdivision_.run(sourceImage, sourceImageSize, subdivisionSteps, h, f, runSeed, noisePerLevel);
     heightMap = std::move(result.samples);
     heightMapSize = result.size;
     generationTimingField.stringValue = subdivision_.timingText();

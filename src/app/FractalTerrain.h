@@ -61,6 +61,8 @@ class FractalTerrain : public SceneNode {
     std::string sourceImagePath;
     float h = 1.0f;
     float f = 0.5f;
+    // Each step's own level in the noise exponent instead of the total step count.
+    bool noisePerLevel = false;
     // The seed of each build: the clock unless the user chose one.
     TerrainSeed seed;
     float waterHeight = 0.0f;

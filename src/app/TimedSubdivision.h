@@ -10,7 +10,7 @@ class TimedSubdivision {
   public:
     // Subdivides with the shared Timer running around the work alone.
     SubdividedHeightMap run(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps, float h,
-                            float f, int32_t seed);
+                            float f, int32_t seed, bool noisePerLevel);
     // The last run's time, as "%.4f ms".
     const std::string& timingText() const { return timingText_; }
 

@@ -198,6 +198,7 @@ class ControlPanelSeedGL : public ControlPanelGL {
         terrain->seed.release();
         terrain->h = 1.0f;
         terrain->f = 0.5f;
+        terrain->noisePerLevel = false;
         terrain->subdivisionSlider.setIntValue(0);
         terrain->subdivisionSteps = 0;
         terrain->rebuild(terrain);
@@ -277,6 +278,20 @@ TEST_F(ControlPanelSeedGL, RoughnessAndAmplitudeSlidersRebuildWithTheirValue) {
         terrain->rebuild(terrain);
         EXPECT_EQ(terrain->heightMap, standard) << c.id;
     }
+}
+
+TEST_F(ControlPanelSeedGL, NoisePerLevelSwitchRebuildsAndSwitchingBackGivesTheSameMap) {
+    terrain->subdivisionSlider.setIntValue(2);
+    terrain->subdivisionSteps = 2; // with one step both exponents agree
+    terrain->seed.keep(4242);
+    terrain->rebuild(terrain);
+    const std::vector<float> standard = terrain->heightMap;
+    click("Noise per level", kPanelWidth - 120.0f);
+    EXPECT_TRUE(terrain->noisePerLevel);
+    EXPECT_NE(rebuiltMap(), standard);
+    click("Noise per level", kPanelWidth - 120.0f);
+    EXPECT_FALSE(terrain->noisePerLevel);
+    EXPECT_EQ(rebuiltMap(), standard);
 }
 
 } // namespace
