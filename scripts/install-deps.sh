@@ -8,6 +8,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config git \
   libsdl2-dev libimgui-dev libepoxy-dev libglm-dev libstb-dev libbz2-dev bzip2 libtbb-dev \
+  libspng-dev libturbojpeg0-dev libtiff-dev zlib1g-dev \
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   clang libclang-rt-14-dev clang-format \

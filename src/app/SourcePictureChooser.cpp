@@ -3,6 +3,7 @@
 #include "engine/FatalError.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "image/PictureDecoding.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -12,9 +13,6 @@ namespace {
 constexpr int kBuiltInPictureCount = 4;
 const char* const kBuiltInPictures[kBuiltInPictureCount] = {"Mountains", "Island", "Canyon", "Hills"};
 const char* const kOpenFileEntry = "Open Image File...";
-// The file types the chooser offers: what the picture decoder reads.
-const std::vector<std::string> kImageFileTypes = {"png", "jpg", "jpeg", "bmp", "tga", "gif",
-                                                  "psd", "hdr", "pic",  "pnm", "pgm", "ppm"};
 
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
@@ -50,7 +48,7 @@ SourcePicture SourcePictureChooser::chooseAcceptablePicture(PopUpButton& popup, 
 bool SourcePictureChooser::selectPath(PopUpButton& popup, std::string& path) const {
     if (popup.indexOfSelectedItem() >= kBuiltInPictureCount) {
         if (std::optional<std::string> chosen =
-                CurrentPlatform().runOpenPanel(HomeDirectory(), kImageFileTypes)) {
+                CurrentPlatform().runOpenPanel(HomeDirectory(), PictureFileTypes())) {
             path = *chosen;
             return false;
         }

@@ -1,27 +1,23 @@
 #include "engine/LoadTexture.h"
 
 #include "engine/FatalError.h"
+#include "image/PictureDecoding.h"
 
 #include <cstdint>
-#include <memory>
-#include <stb_image.h>
+#include <vector>
 
 namespace {
 
-constexpr int kChannels = 4;
-
-struct ImageDeleter {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-};
-using ImagePixels = std::unique_ptr<stbi_uc, ImageDeleter>;
+// A texture is one of the application's own pictures; four times the sides the tools make is the
+// most any can need, and a larger header is a broken file.
+constexpr uint32_t kMaxTextureSide = 4096;
 
 // Colour times alpha, rounded, as a premultiplied-alpha bitmap holds it.
-void PremultiplyAlpha(stbi_uc* pixels, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i) {
-        stbi_uc* pixel = pixels + i * kChannels;
-        const unsigned alpha = pixel[3];
-        for (int channel = 0; channel < 3; ++channel) {
-            pixel[channel] = static_cast<stbi_uc>((pixel[channel] * alpha + 127) / 255);
+void PremultiplyAlpha(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        for (size_t channel = 0; channel < 3; ++channel) {
+            rgba[i + channel] = static_cast<uint8_t>((rgba[i + channel] * alpha + 127) / 255);
         }
     }
 }
@@ -43,20 +39,19 @@ GLuint LoadTexture(const std::optional<std::string>& path, GLint minFilter, GLin
     if (!path) {
         FatalError("Error: can't load nil texture");
     }
-    int width = 0;
-    int height = 0;
-    int fileChannels = 0;
-    // stb_image yields the first image of the file, top row first.
-    ImagePixels pixels(stbi_load(path->c_str(), &width, &height, &fileChannels, kChannels));
-    if (!pixels) {
-        FatalError("Error: can't load texture %s: %s\n", path->c_str(), stbi_failure_reason());
+    // The first image of the file, top row first.
+    const PictureDecode decode = DecodePictureFile(*path, kMaxTextureSide);
+    if (!decode.picture) {
+        FatalError("Error: can't load texture %s: %s\n", path->c_str(), decode.reason.c_str());
     }
-    PremultiplyAlpha(pixels.get(), static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::vector<uint8_t> rgba = decode.picture->rgba8();
+    PremultiplyAlpha(rgba);
 
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     SetFiltering(minFilter, magFilter, generateMipmaps, anisotropy);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(decode.picture->width()),
+                 static_cast<GLsizei>(decode.picture->height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return texture;
 }

@@ -2,7 +2,8 @@
 // Loading a source picture for the terrain: the picture must be square, at most 1024 pixels a side
 // and a power of two a side; it becomes one luminance sample per pixel. The pixel size is taken as
 // the size at 72 DPI (recorded resolutions are ignored). Alpha is ignored: a pixel gives the
-// luminance of its stored colour however transparent it is.
+// luminance of its stored colour however transparent it is. The decoders and the formats they read
+// are those of image/PictureDecoding.h.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,8 +11,10 @@
 #include <vector>
 
 struct SourcePicture {
-    uint16_t size = 0;          // side in samples: 1, 2, 4, ..., 1024
-    std::vector<float> samples; // size x size, row 0 = top row, column 0 = left column, in [0, 1]
+    uint16_t size = 0; // side in samples: 1, 2, 4, ..., 1024
+    // size x size, row 0 = top row, column 0 = left column, in [0, 1]; a float TIFF's samples are used
+    // as they are and may lie outside.
+    std::vector<float> samples;
 };
 
 // Either the accepted picture or the message that tells the user why it was refused.
@@ -21,6 +24,7 @@ struct SourcePictureLoad {
 };
 
 // The size is read from the file's header before anything is decoded, so an oversized picture is
-// refused without allocating for it. 16-bit pictures keep their 16-bit precision.
+// refused without allocating for it, whatever the file's length. 16-bit and float pictures keep
+// their precision.
 SourcePictureLoad LoadSourcePicture(const std::string& path);
 SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length);

@@ -141,7 +141,6 @@ TEST(BadInput, BadPicturesAreAlertsThatChangeNothing) {
         {"PNG cut in half", File("half.png", Prefix(good, good.size() / 2)), kNotAnImage},
         {"PNG with damaged data", File("damaged.png", FlippedInTheMiddle(good)), kNotAnImage},
         {"PNG claiming 0 x 0", File("zero.png", PngClaimingSize(0, 0)), kNotAnImage},
-        {"PNG inflating to 64 MiB", File("bomb.png", InflatingPng(size_t{64} << 20)), kNotAnImage},
         {"JPEG with an oversized Huffman table", File("huffman.jpg", JpegWithOversizedHuffmanTable()),
          kNotAnImage},
         {"PGM with an overflowing width", File("wide.pgm", PgmWithOverflowingWidth()), kNotAnImage},

@@ -2,6 +2,7 @@
 
 #include <bzlib.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -60,13 +61,18 @@ Bytes ZlibZeros(size_t count) {
     return stream;
 }
 
+uint32_t Crc(const Bytes& bytes, size_t at, size_t length) {
+    return static_cast<uint32_t>(crc32(0, bytes.data() + at, static_cast<uInt>(length)));
+}
+
 void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
     size_t at = png.size();
     png.resize(at + 8);
     PutBigEndian32(png, at, static_cast<uint32_t>(data.size()));
     std::memcpy(png.data() + at + 4, type, 4);
     png.insert(png.end(), data.begin(), data.end());
-    png.insert(png.end(), 4, 0); // CRC, not checked by the decoder
+    png.resize(png.size() + 4);
+    PutBigEndian32(png, png.size() - 4, Crc(png, at + 4, 4 + data.size()));
 }
 } // namespace
 
@@ -84,6 +90,7 @@ Bytes PngClaimingSize(uint32_t width, uint32_t height) {
     Bytes png = GreyPng(4, 4);
     PutBigEndian32(png, 16, width);
     PutBigEndian32(png, 20, height);
+    PutBigEndian32(png, 29, Crc(png, 12, 17)); // the header chunk's checksum
     return png;
 }
 

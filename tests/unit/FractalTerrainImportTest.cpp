@@ -116,9 +116,9 @@ TEST_F(FractalTerrainImportTest, ChooserOpensInHomeOfferingImageTypes) {
     ASSERT_EQ(testPlatform().openPanelRequests.size(), 1u);
     const OpenPanelRequest& request = testPlatform().openPanelRequests[0];
     EXPECT_EQ(request.directory, pictures.string());
-    for (const char* type : {"png", "jpg", "bmp", "tga", "gif", "pgm"}) {
-        EXPECT_NE(std::find(request.types.begin(), request.types.end(), type), request.types.end()) << type;
-    }
+    // What the decoders read, and nothing else.
+    EXPECT_EQ(request.types,
+              (std::vector<std::string>{"png", "jpg", "jpeg", "tif", "tiff", "bmp", "pgm", "ppm", "pnm"}));
     EXPECT_EQ(terrain.sourceImagePath, chosen);
     EXPECT_EQ(terrain.sourceImageSize, 64);
     EXPECT_EQ(terrain.sourcePopup.indexOfSelectedItem(), kOpenFileEntry);

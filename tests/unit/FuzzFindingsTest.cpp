@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 const char* const kNotAnImage = "The file selected doesn't seem to be a valid image file. Please try again.";
@@ -36,7 +37,6 @@ TEST(FuzzFindings, PicturesThatBrokeTheDecoderAreRefused) {
     const RefusedPicture cases[] = {
         {"JPEG Huffman table of 4080 codes (written past its table)", JpegWithOversizedHuffmanTable()},
         {"PGM width of eleven digits (signed overflow)", PgmWithOverflowingWidth()},
-        {"1 x 1 PNG inflating to 64 MiB", InflatingPng(size_t{64} << 20)},
     };
     for (const RefusedPicture& c : cases) {
         SourcePictureLoad load = LoadSourcePictureFromMemory(c.bytes.data(), c.bytes.size());
@@ -62,7 +62,8 @@ long PeakResidentKiB() {
     return usage.ru_maxrss;
 }
 
-TEST(FuzzFindings, InflatingPictureIsRefusedWithinBoundedMemory) {
+// The decoder inflates only the rows the header asks for: the data after them is never expanded.
+TEST(FuzzFindings, InflatingPictureIsReadWithinBoundedMemory) {
     // A fresh process, so that the peak is this load's and not an earlier test's.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Bytes png = InflatingPng(size_t{512} << 20);
@@ -73,7 +74,8 @@ TEST(FuzzFindings, InflatingPictureIsRefusedWithinBoundedMemory) {
             SourcePictureLoad load = LoadSourcePictureFromMemory(png.data(), png.size());
             const long grown = PeakResidentKiB() - before;
             std::fprintf(stderr, "peak resident memory grew by %ld KiB\n", grown);
-            std::exit(!load.picture && load.error == kNotAnImage && grown < 256 * 1024 ? 0 : 1);
+            const bool onePixel = load.picture && load.picture->samples == std::vector<float>{0.0f};
+            std::exit(onePixel && grown < 16 * 1024 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "peak resident memory grew by");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <set>
@@ -40,9 +41,10 @@ void AppendBigEndian32(std::string& bytes, uint32_t value) {
 
 void AppendChunk(std::string& png, const char* type, const std::string& data) {
     AppendBigEndian32(png, static_cast<uint32_t>(data.size()));
-    png += type;
-    png += data;
-    AppendBigEndian32(png, 0); // checksum, which stb_image does not check
+    const std::string typeAndData = type + data;
+    png += typeAndData;
+    AppendBigEndian32(png, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()),
+                                                       static_cast<uInt>(typeAndData.size()))));
 }
 
 std::string PngHeader(uint32_t width, uint32_t height, char bitDepth) {
