@@ -65,8 +65,8 @@ double SumInOrder(const std::vector<double>& rows) {
 }
 } // namespace
 
-Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& settings)
-    : n(size), settings(settings), cellSize(kMapWidthInHeights / size), initial(heights), terrain(heights) {
+Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& chosen)
+    : n(size), settings(chosen), cellSize(kMapWidthInHeights / size), initial(heights), terrain(heights) {
     const size_t cells = size_t(n) * n;
     for (auto* field : {&water, &sediment, &nextTerrain, &nextWater, &nextSediment, &fluxLeft, &fluxRight,
                         &fluxUp, &fluxDown, &flowMask, &slideOut, &slideExcess})

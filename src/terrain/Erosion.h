@@ -27,7 +27,7 @@ struct ErosionBalance {
 class Erosion {
   public:
     // The map of side size (at least 1) with the settings; a copy of the heights is kept.
-    Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& settings);
+    Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& chosen);
 
     // One time step of the parts the settings switch on, on the threads of the calling arena.
     void step();

@@ -1,0 +1,155 @@
+// Erosion: one hydraulic time step over a 1024 map against one pass that reads and writes the same
+// fields once (R9), one thread against all (R9_speedup), the worst terrain frame while a 256 map
+// erodes beside the view against the median frame without erosion (R10), and the time of the
+// default erosion of a 1024 map (erosion_1024_ms).
+#include "Figures.h"
+#include "PairedTiming.h"
+#include "app/FractalTerrain.h"
+#include "engine/Scene.h"
+#include "support/HeadlessContext.h"
+#include "support/TerrainWorld.h"
+#include "support/TestPlatform.h"
+#include "terrain/Erosion.h"
+
+#include <benchmark/benchmark.h>
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+constexpr uint16_t kSide = 1024;
+constexpr int kStepSamples = 21;
+constexpr int kFrames = 40;
+// The fields a hydraulic step reads and writes: terrain, water, sediment, four fluxes, flow.
+constexpr int kFields = 8;
+
+std::vector<float> RollingMap(uint16_t side) {
+    std::vector<float> heights(size_t(side) * side);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            heights[size_t(r) * side + c] = 0.5f + 0.25f * std::sin(r * 0.02f) * std::cos(c * 0.03f);
+    return heights;
+}
+
+ErosionSettings Hydraulic() {
+    ErosionSettings settings;
+    settings.hydraulic = true;
+    return settings;
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each field read and written once, on the threads of the calling arena.
+void FloorPass(std::vector<std::vector<float>>& fields) {
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, fields[0].size()),
+        [&](const tbb::blocked_range<size_t>& range) {
+            for (auto& field : fields)
+                for (size_t i = range.begin(); i != range.end(); ++i)
+                    field[i] = field[i] * 0.999f + 0.001f;
+        },
+        tbb::static_partitioner());
+}
+
+void BM_HydraulicStepAgainstBandwidth(benchmark::State& state) {
+    Erosion erosion(RollingMap(kSide), kSide, Hydraulic());
+    std::vector<std::vector<float>> fields(kFields, std::vector<float>(size_t(kSide) * kSide, 0.5f));
+    tbb::task_arena all;
+    PairedTiming timing;
+    all.execute([&] {
+        erosion.step(); // warm-up: the fluxes start at zero
+        for (auto _ : state)
+            timing.sample([&] { erosion.step(); }, [&] { FloorPass(fields); });
+    });
+    RecordRatio(state, "R9", timing, "hydraulic_step", "read_write_pass");
+}
+
+void BM_HydraulicStepSpeedup(benchmark::State& state) {
+    Erosion erosion(RollingMap(kSide), kSide, Hydraulic());
+    tbb::task_arena one(1), all;
+    PairedTiming timing;
+    for (auto _ : state)
+        timing.sample([&] { one.execute([&] { erosion.step(); }); },
+                      [&] { all.execute([&] { erosion.step(); }); });
+    RecordFigure(state, "R9_speedup", timing.first() / timing.second(),
+                 "one thread " + std::to_string(timing.first() * 1000) + " ms, " +
+                     std::to_string(all.max_concurrency()) + " threads " +
+                     std::to_string(timing.second() * 1000) + " ms, " +
+                     std::to_string(std::thread::hardware_concurrency()) + " cores");
+}
+
+void BM_DefaultErosion1024(benchmark::State& state) {
+    ErosionSettings settings;
+    settings.hydraulic = settings.thermal = true;
+    const std::vector<float> heights = RollingMap(kSide);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ErodeHeightMap(heights, kSide, settings));
+        seconds = Seconds(start);
+    }
+    RecordFigure(state, "erosion_1024_ms", seconds * 1000,
+                 std::to_string(settings.steps) + " steps of hydraulic and thermal erosion on all cores");
+}
+
+// Frames of the terrain at the start pose, as the view draws them.
+std::vector<double> FrameSeconds(FractalTerrain& terrain, int frames, bool whileEroding) {
+    std::vector<double> seconds;
+    while (int(seconds.size()) < frames && (!whileEroding || terrain.erosionRunning())) {
+        const auto start = std::chrono::steady_clock::now();
+        scene->render();
+        seconds.push_back(Seconds(start));
+    }
+    return seconds;
+}
+
+void BM_FramesWhileEroding(benchmark::State& state) {
+    TerrainWorld& world = SharedTerrainWorld();
+    FractalTerrain& terrain = *world.terrain;
+    terrain.sourcePopup.selectItemAtIndex(0); // Mountains, 256 x 256
+    terrain.chooseSourceImage(&terrain);
+    terrain.renderMode = 3;
+    world.simulation->resetCamera();
+    double median = 0, worst = 0;
+    for (auto _ : state) {
+        terrain.erosionSettings = ErosionSettings{};
+        terrain.rebuild(&terrain);
+        std::vector<double> quiet = FrameSeconds(terrain, kFrames, false);
+        std::nth_element(quiet.begin(), quiet.begin() + quiet.size() / 2, quiet.end());
+        median = quiet[quiet.size() / 2];
+        terrain.erosionSettings.hydraulic = terrain.erosionSettings.thermal = true;
+        terrain.erosionSettings.steps = int(kErosionStepsRange.maxValue);
+        terrain.rebuild(&terrain);
+        const std::vector<double> eroding = FrameSeconds(terrain, kFrames, true);
+        worst = *std::max_element(eroding.begin(), eroding.end());
+        terrain.cancelErosion(&terrain);
+    }
+    RecordFigure(state, "R10", worst / median,
+                 "worst frame " + std::to_string(worst * 1000) + " ms while a 256 map erodes, median " +
+                     std::to_string(median * 1000) + " ms without");
+}
+
+BENCHMARK(BM_HydraulicStepAgainstBandwidth)->Iterations(kStepSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HydraulicStepSpeedup)->Iterations(kStepSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultErosion1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesWhileEroding)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    SetPlatform(&testPlatform());
+    HeadlessContext context(kHeadlessWidth, kHeadlessHeight);
+    if (!context.valid()) {
+        std::fprintf(stderr, "erosion_bench: cannot create a headless OpenGL context: %s\n", context.error());
+        return 1;
+    }
+    return RunBenchmarksAndPrintFigures(argc, argv);
+}
