@@ -69,7 +69,7 @@ Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const Erosion
     : n(size), settings(chosen), cellSize(kMapWidthInHeights / size), initial(heights), terrain(heights) {
     const size_t cells = size_t(n) * n;
     for (auto* field : {&water, &sediment, &nextTerrain, &nextWater, &nextSediment, &fluxLeft, &fluxRight,
-                        &fluxUp, &fluxDown, &flowMask, &slideOut, &slideExcess})
+                        &fluxUp, &fluxDown, &sedimentShare, &flowMask, &slideOut, &slideExcess})
         field->assign(cells, 0.0f);
     for (auto* rows : {&rowEvaporated, &rowWaterOut, &rowSedimentOut})
         rows->assign(n, 0.0);
@@ -110,6 +110,8 @@ void Erosion::rainAndFlux() {
                 left *= scale, right *= scale, up *= scale, down *= scale;
             }
             fluxLeft[i] = left, fluxRight[i] = right, fluxUp[i] = up, fluxDown[i] = down;
+            // The sediment each unit of outflux carries along in this step.
+            sedimentShare[i] = depth > 0 ? sediment[i] * kTimeStep / (depth * area) : 0.0f;
         }
     });
 }
@@ -123,30 +125,27 @@ void Erosion::flowAndErode() {
         double evaporated = 0, waterOut = 0, sedimentOut = 0;
         for (int c = 0; c < n; ++c) {
             const size_t i = size_t(r) * n + c;
-            const bool hasLeft = c > 0, hasRight = c<n - 1, hasUp = r> 0, hasDown = r < n - 1;
+            const bool hasLeft = c > 0;
+            const bool hasRight = c < n - 1;
+            const bool hasUp = r > 0;
+            const bool hasDown = r < n - 1;
             const float depth = water[i] + rain;
-            const float volume = depth * area;
-            // The share of a neighbour's sediment that its pipe towards this cell carries.
-            auto carried = [&](size_t j, float fluxTowardsHere) {
-                const float neighbourVolume = (water[j] + rain) * area;
-                return neighbourVolume > 0 ? sediment[j] * (kTimeStep * fluxTowardsHere / neighbourVolume)
-                                           : 0.0f;
-            };
             const float inLeft = hasLeft ? fluxRight[i - 1] : 0, inRight = hasRight ? fluxLeft[i + 1] : 0;
             const float inUp = hasUp ? fluxDown[i - n] : 0, inDown = hasDown ? fluxUp[i + n] : 0;
-            const float out = (fluxLeft[i] + fluxRight[i] + fluxUp[i] + fluxDown[i]) * kTimeStep;
+            const float outFlux = fluxLeft[i] + fluxRight[i] + fluxUp[i] + fluxDown[i];
+            const float out = outFlux * kTimeStep;
             const float in = (inLeft + inRight + inUp + inDown) * kTimeStep;
             const float newDepth = std::max(0.0f, depth + (in - out) / area);
 
-            const float outShare = volume > 0 ? out / volume : 0.0f;
-            float load = sediment[i] * (1.0f - outShare);
-            load += (hasLeft ? carried(i - 1, inLeft) : 0) + (hasRight ? carried(i + 1, inRight) : 0) +
-                    (hasUp ? carried(i - n, inUp) : 0) + (hasDown ? carried(i + n, inDown) : 0);
+            float load = sediment[i] - sedimentShare[i] * outFlux;
+            load += (hasLeft ? inLeft * sedimentShare[i - 1] : 0) +
+                    (hasRight ? inRight * sedimentShare[i + 1] : 0) +
+                    (hasUp ? inUp * sedimentShare[i - n] : 0) + (hasDown ? inDown * sedimentShare[i + n] : 0);
             const float edgeFlux = (hasLeft ? 0 : fluxLeft[i]) + (hasRight ? 0 : fluxRight[i]) +
                                    (hasUp ? 0 : fluxUp[i]) + (hasDown ? 0 : fluxDown[i]);
             if (edgeFlux > 0) {
                 waterOut += kTimeStep * edgeFlux / area;
-                sedimentOut += volume > 0 ? sediment[i] * (kTimeStep * edgeFlux / volume) : 0.0f;
+                sedimentOut += sedimentShare[i] * edgeFlux;
             }
 
             const float meanDepth = 0.5f * (depth + newDepth);

@@ -53,7 +53,7 @@ class Erosion {
     std::vector<float> initial;
     // Current fields and the buffers the next pass writes into.
     std::vector<float> terrain, water, sediment, nextTerrain, nextWater, nextSediment;
-    std::vector<float> fluxLeft, fluxRight, fluxUp, fluxDown;
+    std::vector<float> fluxLeft, fluxRight, fluxUp, fluxDown, sedimentShare;
     std::vector<float> flowMask;
     std::vector<float> slideOut, slideExcess;
     // Per-row sums of one pass, added up in row order afterwards.
