@@ -4,6 +4,7 @@
 #include "app/FractalTerrain.h"
 #include "app/TerrainSimulation.h"
 #include "engine/CocoaOpenGLView.h"
+#include "engine/FatalError.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -65,6 +67,9 @@ int main(int /*argc*/, char** argv) {
     } catch (const HostError& error) {
         std::fprintf(stderr, "hillscape: %s\n", error.what());
         return 1;
+    } catch (const std::exception& error) {
+        // Out of memory or any other failure nothing below handles: a message and status 1, no signal.
+        FatalError("Error: %s\n", error.what());
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
+#include "image/MappedFile.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -17,12 +18,26 @@
 namespace {
 constexpr const char* kInvalidOctree = "Error: the file named %s doesn't seem to be a valid octree";
 
+[[noreturn]] void InvalidOctree(const std::string& name, const char* reason) {
+    LogMessage("Warning: octree %s: %s", name.c_str(), reason);
+    FatalError(kInvalidOctree, name.c_str());
+}
+
+// The resource's bytes, or nothing when there is no such readable file. The file is mapped, not read,
+// until its length is known: one longer than any mesh can be is refused before anything is allocated.
 std::optional<std::vector<uint8_t>> ReadResourceBytes(const std::string& name, const std::string& type) {
     std::optional<std::string> path = PathForResource(name, type);
     if (!path) {
         return std::nullopt;
     }
-    return ReadFileBytes(*path);
+    const MappedFile file(*path);
+    if (!file.opened()) {
+        return std::nullopt;
+    }
+    if (file.bytes().size() > kOctreeFileLimit) {
+        InvalidOctree(name, "longer than any mesh file can be");
+    }
+    return std::vector<uint8_t>(file.bytes().begin(), file.bytes().end());
 }
 
 // The plain file wins; a compressed one is only read when there is none.
@@ -31,7 +46,7 @@ std::vector<uint8_t> ReadOctreeImage(const std::string& name) {
     if (!data) {
         if (std::optional<std::vector<uint8_t>> compressed = ReadResourceBytes(name, "octree.bz2")) {
             try {
-                data = bunzip2(*compressed);
+                data = bunzip2(*compressed, kOctreeFileLimit);
             } catch (const Bzip2Exception& exception) {
                 LogMessage("Warning: %s: %s in %s", exception.name(), exception.reason(), name.c_str());
                 FatalError(kInvalidOctree, name.c_str());
@@ -43,8 +58,7 @@ std::vector<uint8_t> ReadOctreeImage(const std::string& name) {
     }
     OctreeCheck check = ValidateOctree(*data);
     if (!check.valid()) {
-        LogMessage("Warning: octree %s: %s (at %u)", name.c_str(), OctreeFaultText(check.fault), check.where);
-        FatalError(kInvalidOctree, name.c_str());
+        InvalidOctree(name, FormatString("%s (at %u)", OctreeFaultText(check.fault), check.where).c_str());
     }
     return std::move(*data);
 }

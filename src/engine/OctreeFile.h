@@ -14,6 +14,9 @@ constexpr uint32_t kOctreeUntexturedMagic = 0x6d616c62; // "blam"
 constexpr uint32_t kOctreeTexturedMagic = 0xdeadbeef;
 constexpr uint16_t kOctreeNoChild = 0xffff;
 constexpr uint32_t kOctreeMaxNodes = 65535;
+// Five times the largest grid mesh (grid_1024, about 50 MB): no mesh file, plain or decompressed, is
+// read beyond this.
+constexpr size_t kOctreeFileLimit = size_t{256} << 20;
 
 struct octree_node {
     uint32_t firstFace;

@@ -38,7 +38,11 @@ struct BrokenMesh {
     const char* what;
     const char* type;            // "octree", "octree.bz2", or nullptr for no file at all
     std::function<Bytes()> make; // made only when its case runs: a death test reruns the cases before it
+    uint64_t sparseLength = 0;   // when set, the file is stretched to this length without writing it
 };
+
+// A 64 GiB file that takes no room on disk: it once took all the memory the loader could get.
+constexpr uint64_t kSparse64GiB = uint64_t{64} << 30;
 
 std::function<Bytes()> Given(Bytes bytes) {
     return [bytes] { return bytes; };
@@ -85,6 +89,9 @@ TEST(BadInput, BrokenMeshFilesEndTheProgramWithTheirMessage) {
         {"bzip2 with a flipped byte", "octree.bz2", CompressedWithFlippedByte},
         {"not bzip2 at all", "octree.bz2", Given({'B', 'Z', 'h', '9', 0, 0, 0})},
         {"bzip2 bomb past the limit", "octree.bz2", [] { return Bzip2Zeros(kBunzip2DefaultLimit + 1); }},
+        {"64 GiB octree", "octree", Given(Quadrant()), kSparse64GiB},
+        {"64 GiB bzip2", "octree.bz2", Given(compressed), kSparse64GiB},
+        {"one byte past the largest mesh", "octree", Given(Quadrant()), kOctreeFileLimit + 1},
     };
     const std::string invalid =
         std::string("^Error: the file named ") + kMesh + " doesn't seem to be a valid octree$";
@@ -92,6 +99,10 @@ TEST(BadInput, BrokenMeshFilesEndTheProgramWithTheirMessage) {
         testPlatform().useTemporaryResources();
         if (c.type != nullptr) {
             WriteResource(kMesh, c.type, c.make());
+        }
+        if (c.sparseLength != 0) {
+            std::filesystem::resize_file(
+                testPlatform().resourceDirectory() / (std::string(kMesh) + "." + c.type), c.sparseLength);
         }
         const std::string message =
             c.type == nullptr ? std::string("^Error: there is no octree named: ") + kMesh + "$" : invalid;
@@ -121,6 +132,16 @@ std::function<std::string(const std::filesystem::path&)> File(const char* name, 
     return [name, bytes](const std::filesystem::path& folder) { return Write(folder / name, bytes); };
 }
 
+// A file of bytes stretched to length without writing the rest, so a test can afford it.
+std::function<std::string(const std::filesystem::path&)> SparseFile(const char* name, Bytes bytes,
+                                                                    uint64_t length) {
+    return [name, bytes, length](const std::filesystem::path& folder) {
+        const std::string path = Write(folder / name, bytes);
+        std::filesystem::resize_file(path, length);
+        return path;
+    };
+}
+
 Bytes FlippedInTheMiddle(Bytes bytes) {
     bytes[bytes.size() / 2] ^= 0xff;
     return bytes;
@@ -144,6 +165,13 @@ TEST(BadInput, BadPicturesAreAlertsThatChangeNothing) {
         {"JPEG with an oversized Huffman table", File("huffman.jpg", JpegWithOversizedHuffmanTable()),
          kNotAnImage},
         {"PGM with an overflowing width", File("wide.pgm", PgmWithOverflowingWidth()), kNotAnImage},
+        {"Radiance HDR cut short (hung the old decoder)", File("cut.hdr", HdrCutShort()), kNotAnImage},
+        {"JPEG scan with undefined Huffman tables", File("undefined.jpg", JpegWithUndefinedHuffmanTable()),
+         kNotAnImage},
+        {"Photoshop file with a float matte", File("matte.psd", PsdWithFloatMatte()), kNotAnImage},
+        {"PNG claiming 100000 x 100000", File("claims-100000.png", PngClaimingSize(100000, 100000)), kTooBig},
+        {"5000 x 5000 PPM over 64 MiB", SparseFile("large.ppm", PpmHeader(5000, 5000), 5000 * 5000 * 3 + 15),
+         kTooBig},
         {"64 x 32", File("wide.png", GreyPng(64, 32)), kNotSquare},
         {"2048 x 1024 claimed", File("claims-wide.png", PngClaimingSize(2048, 1024)), kNotSquare},
         {"2048 x 2048 claimed", File("claims-big.png", PngClaimingSize(2048, 2048)), kTooBig},

@@ -1,6 +1,7 @@
 #include "engine/LoadTexture.h"
 
 #include "engine/Resources.h"
+#include "support/BadFiles.h"
 #include "support/TestPlatform.h"
 
 #include <cmath>
@@ -178,6 +179,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 using LoadTextureDeathTest = LoadTextureTest;
 
+// Chosen by its first bytes: a 16-bit PGM named like a PNG is read in bounds and scaled to 8 bits.
+TEST_F(LoadTextureTest, SixteenBitPgmNamedPngIsReadAsPgm) {
+    const Bytes pgm = Pgm16(4, 0x8000);
+    const std::filesystem::path path = folder / "water.png";
+    WriteFile(path, std::string(pgm.begin(), pgm.end()));
+    load(path.string());
+    EXPECT_EQ(LevelParameter(0, GL_TEXTURE_WIDTH), 4);
+    const Pixels texels = TexImage(0);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        ASSERT_EQ(Pixels(texels.begin() + i, texels.begin() + i + 4), (Pixels{128, 128, 128, 255})) << i;
+    }
+}
+
 TEST_F(LoadTextureDeathTest, AbsentPathIsFatal) {
     EXPECT_EXIT(LoadTexture(std::nullopt, GL_LINEAR, GL_LINEAR, 0, 0.0f), testing::ExitedWithCode(1),
                 testing::EndsWith("Error: can't load nil texture"));
@@ -191,8 +205,18 @@ TEST_F(LoadTextureDeathTest, UnreadableFilesAreFatalAndNamed) {
     const std::optional<std::vector<uint8_t>> bytes = ReadFileBytes(png);
     ASSERT_TRUE(bytes.has_value());
     WriteFile(truncated, std::string(bytes->begin(), bytes->begin() + bytes->size() / 2));
+    // Files that broke the earlier decoder, refused with the reason of the one their bytes choose.
+    const std::pair<const char*, Bytes> hostile[] = {
+        {"cut", HdrCutShort()},
+        {"huffman", JpegWithOversizedHuffmanTable()},
+        {"overflow", PgmWithOverflowingWidth()},
+        {"claims-huge", PngClaimingSize(100000, 100000)},
+    };
+    for (const auto& [name, bytes] : hostile) {
+        WriteFile(folder / (std::string(name) + ".png"), std::string(bytes.begin(), bytes.end()));
+    }
     // The child process makes its own folder, so only the file name is known here.
-    for (const char* name : {"notes", "truncated", "missing"}) {
+    for (const char* name : {"notes", "truncated", "missing", "cut", "huffman", "overflow", "claims-huge"}) {
         const std::string path = (folder / (std::string(name) + ".png")).string();
         EXPECT_EXIT(LoadTexture(path, GL_LINEAR, GL_LINEAR, 0, 0.0f), testing::ExitedWithCode(1),
                     testing::ContainsRegex(std::string("Error: can't load texture /[^\n]*/") + name +

@@ -4,7 +4,13 @@
 #include <stb_image_write.h>
 #include <zlib.h>
 
+#include <tiffio.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -159,4 +165,109 @@ Bytes Bzip2Zeros(size_t count) {
     } while (status != BZ_STREAM_END);
     BZ2_bzCompressEnd(&stream);
     return out;
+}
+
+Bytes HdrCutShort() {
+    const std::string text = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4 +X 4\n\x02\x02\x00\x04\x7f";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes JpegWithUndefinedHuffmanTable() {
+    Bytes pixels(16 * 16 * 3, 128);
+    Bytes jpeg;
+    stbi_write_jpg_to_func(AppendTo, &jpeg, 16, 16, 3, pixels.data(), 90);
+    for (size_t k = 0; k + 1 < jpeg.size(); ++k) {
+        if (jpeg[k] == 0xff && jpeg[k + 1] == 0xda) {
+            // Marker, length, component count, then (component, tables) pairs: tables 3 and 3.
+            jpeg[k + 6] = 0x33;
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("the JPEG writer wrote no scan");
+}
+
+Bytes PsdWithFloatMatte() {
+    // Signature, version 1, six reserved bytes, 4 channels, 4 x 4, 32 bits, RGB.
+    Bytes psd{'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 32, 0, 3};
+    psd.insert(psd.end(), 64, 0x7f);
+    return psd;
+}
+
+Bytes Pgm(int side, uint16_t maximum, const std::vector<uint16_t>& levels) {
+    const std::string header =
+        "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n" + std::to_string(maximum) + "\n";
+    Bytes pgm(header.begin(), header.end());
+    for (uint16_t level : levels) {
+        if (maximum > 255) {
+            pgm.push_back(static_cast<uint8_t>(level >> 8));
+        }
+        pgm.push_back(static_cast<uint8_t>(level));
+    }
+    return pgm;
+}
+
+Bytes PpmHeader(uint32_t width, uint32_t height) {
+    const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    return Bytes(header.begin(), header.end());
+}
+
+Bytes Bmp24(int width, int height, const std::vector<uint8_t>& rgb, bool topDown) {
+    Bytes bmp;
+    stbi_write_bmp_to_func(AppendTo, &bmp, width, height, 3, rgb.data());
+    if (topDown) {
+        // The same rows in the other order, and the height negated to say so.
+        const size_t offset = bmp[10] | bmp[11] << 8;
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+        Bytes flipped(bmp.begin(), bmp.begin() + static_cast<long>(offset));
+        for (int row = height - 1; row >= 0; --row) {
+            const auto start = bmp.begin() + static_cast<long>(offset + row * stride);
+            flipped.insert(flipped.end(), start, start + static_cast<long>(stride));
+        }
+        const uint32_t negated = static_cast<uint32_t>(-height);
+        for (int k = 0; k < 4; ++k) {
+            flipped[22 + k] = static_cast<uint8_t>(negated >> (8 * k));
+        }
+        bmp = flipped;
+    }
+    return bmp;
+}
+
+Bytes Tiff(int width, int height, int channels, int bits, const std::vector<double>& samples) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("fixture-" + std::to_string(getpid()) + ".tif")).string();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (tiff == nullptr) {
+        throw std::runtime_error("can't write " + path);
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, bits == 32 ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2);
+    const size_t rowSamples = static_cast<size_t>(width) * channels;
+    Bytes row(rowSamples * bits / 8);
+    for (int r = 0; r < height; ++r) {
+        for (size_t k = 0; k < rowSamples; ++k) {
+            const double value = samples[r * rowSamples + k];
+            if (bits == 8) {
+                row[k] = static_cast<uint8_t>(value);
+            } else if (bits == 16) {
+                const auto level = static_cast<uint16_t>(value);
+                std::memcpy(row.data() + 2 * k, &level, 2);
+            } else {
+                const auto real = static_cast<float>(value);
+                std::memcpy(row.data() + 4 * k, &real, 4);
+            }
+        }
+        TIFFWriteScanline(tiff, row.data(), static_cast<uint32_t>(r), 0);
+    }
+    TIFFClose(tiff);
+    std::ifstream file(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
 }

@@ -21,3 +21,20 @@ Bytes PgmWithOverflowingWidth();
 Bytes Pgm16(int side, uint16_t level);
 // A bzip2 stream of count zero bytes, made without holding them all.
 Bytes Bzip2Zeros(size_t count);
+
+// Files that broke earlier decoders, one for each fault found by hand.
+// A Radiance HDR picture cut off after its header (hung the decoder for good).
+Bytes HdrCutShort();
+// A 16 x 16 JPEG whose scan names Huffman tables it never defines.
+Bytes JpegWithUndefinedHuffmanTable();
+// The start of a Photoshop file with a float matte channel.
+Bytes PsdWithFloatMatte();
+// A binary PGM of side x side samples of the given maximum value, one or two bytes each.
+Bytes Pgm(int side, uint16_t maximum, const std::vector<uint16_t>& levels);
+// The header of a binary PPM claiming width x height pixels, with no pixel data.
+Bytes PpmHeader(uint32_t width, uint32_t height);
+// A 24-bit BMP of width x height RGB pixels (top row first), stored bottom-up or top-down.
+Bytes Bmp24(int width, int height, const std::vector<uint8_t>& rgb, bool topDown);
+// A TIFF of width x height pixels of 1 or 3 samples of bits (8, 16 unsigned, 32 float) each,
+// top row first; samples are given as doubles and stored in that type.
+Bytes Tiff(int width, int height, int channels, int bits, const std::vector<double>& samples);

@@ -1,4 +1,5 @@
 #include "terrain/SourcePicture.h"
+#include "support/BadFiles.h"
 #include "support/TestPlatform.h"
 #include "terrain/SubdivisionRange.h"
 
@@ -201,6 +202,60 @@ TEST_F(SourcePictureTest, SixteenBitPicturesKeepTheirPrecision) {
             ASSERT_NEAR(samples[i], levels[i] / 65535.0, 1e-6) << "sample " << i;
         EXPECT_GT(std::set<float>(samples.begin(), samples.end()).size(), 256u);
     }
+}
+
+std::string Text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Grey levels of a 2 x 2 picture over maximum, top row first, as their samples.
+std::vector<float> Levels(std::vector<double> levels, float maximum) {
+    std::vector<float> samples;
+    for (double level : levels) {
+        const float grey = static_cast<float>(level) / maximum;
+        samples.push_back((grey * 0.299f + grey * 0.587f) + grey * 0.114f);
+    }
+    return samples;
+}
+
+struct FormatCase {
+    const char* name;
+    std::string bytes;
+    std::vector<float> samples;
+};
+
+// Each file is read by the decoder its first bytes name, whatever its name says.
+TEST_F(SourcePictureTest, EveryFormatGivesItsSamplesTopRowFirst) {
+    const std::vector<uint8_t> rgb{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const std::vector<float> rgbSamples{0.299f, 0.587f, 0.114f, (0.299f + 0.587f) + 0.114f};
+    const FormatCase cases[] = {
+        {"tiff-named.png", Text(Tiff(2, 2, 1, 8, {0, 85, 170, 255})), Levels({0, 85, 170, 255}, 255.0f)},
+        {"grey16.tif", Text(Tiff(2, 2, 1, 16, {0, 1, 40000, 65535})), Levels({0, 1, 40000, 65535}, 65535.0f)},
+        {"rgb8.tif", Text(Tiff(2, 2, 3, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255})), rgbSamples},
+        // Float samples are used as they are, outside [0, 1] too.
+        {"float.tif", Text(Tiff(2, 2, 1, 32, {-0.5, 0.25, 1.75, 3.0})),
+         Levels({-0.5, 0.25, 1.75, 3.0}, 1.0f)},
+        {"bottom-up.bmp", Text(Bmp24(2, 2, rgb, false)), rgbSamples},
+        {"top-down.bmp", Text(Bmp24(2, 2, rgb, true)), rgbSamples},
+        // A PGM's levels are scaled by its maximum value, whatever it is.
+        {"max15.pgm", Text(Pgm(2, 15, {0, 5, 10, 15})), Levels({0, 5, 10, 15}, 15.0f)},
+        {"max100.pgm", Text(Pgm(2, 100, {0, 1, 99, 100})), Levels({0, 1, 99, 100}, 100.0f)},
+        {"max4095.pgm", Text(Pgm(2, 4095, {0, 1, 4094, 4095})), Levels({0, 1, 4094, 4095}, 4095.0f)},
+        {"pgm-named.jpg", Text(Pgm(2, 255, {0, 1, 254, 255})), Levels({0, 1, 254, 255}, 255.0f)},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourcePictureLoad result = load(c.name, c.bytes);
+        ASSERT_TRUE(result.picture) << result.error;
+        EXPECT_EQ(result.picture->size, 2);
+        EXPECT_EQ(result.picture->samples, c.samples);
+    }
+}
+
+TEST_F(SourcePictureTest, SamplesAboveAPgmMaximumAreRefused) {
+    const SourcePictureLoad result = load("above.pgm", Text(Pgm(2, 15, {0, 5, 10, 16})));
+    EXPECT_FALSE(result.picture);
+    EXPECT_EQ(result.error, kNotAnImage);
 }
 
 TEST(SourcePictureSlider, RangeKeepsTheHeightMapBetween16And1024) {
