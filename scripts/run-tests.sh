@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Fresh Debian 12 machine: installs the packages, builds, and runs every test.
+# Fresh Debian 12 machine: installs the packages, builds with warnings as errors, and runs every test
+# in two stages: first the quick suites (unit, gl, e2e, format, layering), then the long
+# ones (soak, the sanitizer suites and fuzzing). The second stage runs only when the first passed.
+# SKIP_INSTALL_DEPS=1 leaves out the package step on a machine that has the packages already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+if [[ "${SKIP_INSTALL_DEPS:-0}" != 1 ]]; then
+  scripts/install-deps.sh
+fi
+scripts/build.sh -DHILLSCAPE_WERROR=ON
+echo "== stage 1: quick suites"
+ctest --test-dir build --output-on-failure -j"$(nproc)" -LE soak
+echo "== stage 2: soak, sanitizers, fuzzing"
+ctest --test-dir build --output-on-failure -L soak
 scripts/run-reliability.sh

@@ -14,8 +14,7 @@ constexpr uint32_t kLeafCells = 32;
 
 class GridBuilder {
   public:
-    explicit GridBuilder(uint32_t cells)
-        : cells(cells), cellSize(2.0f * kHalfSize / static_cast<float>(cells)) {
+    explicit GridBuilder(uint32_t side) : cells(side), cellSize(2.0f * kHalfSize / static_cast<float>(side)) {
         contents.magic = kOctreeUntexturedMagic;
         contents.vertexCount = (cells + 1) * (cells + 1);
         addVertices();

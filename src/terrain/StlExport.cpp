@@ -15,7 +15,7 @@ namespace {
 // Facets are gathered and written a batch at a time.
 class FacetWriter {
   public:
-    explicit FacetWriter(AtomicFile& file) : file(file) { buffer.reserve(kBatch * kFacetBytes); }
+    explicit FacetWriter(AtomicFile& output) : file(output) { buffer.reserve(kBatch * kFacetBytes); }
 
     void add(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
         const glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));

@@ -16,7 +16,7 @@ namespace {
 // The noise of one sample is (g * f) / 2^(e * h) in float; the power is computed once per step.
 class Noise {
   public:
-    Noise(float f, float power) : f(f), power(power) {}
+    Noise(float factor, float divisor) : f(factor), power(divisor) {}
     float of(float deviate) const { return (deviate * f) / power; }
 
   private:

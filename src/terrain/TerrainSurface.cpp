@@ -10,8 +10,8 @@ constexpr float kHalfSize = 256.0f;
 
 class SampleGrid {
   public:
-    SampleGrid(const HeightMapView& map, bool linear)
-        : map(map), last(static_cast<int>(map.size) - 1), linear(linear) {}
+    SampleGrid(const HeightMapView& heights, bool bilinear)
+        : map(heights), last(static_cast<int>(heights.size) - 1), linear(bilinear) {}
     // The height the viewer reads at the texel corner (i, j), i and j from 0 to N.
     float at(int i, int j) const {
         if (!linear) {

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(LoadTexture, LoadTexturePixelTest,
                                          PixelCase{
                                              "HalfTransparent", 4, {255, 100, 3, 128}, {128, 50, 2, 128}},
                                          PixelCase{"Transparent", 4, {90, 80, 70, 0}, {0, 0, 0, 0}}),
-                         [](const testing::TestParamInfo<PixelCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PixelCase>& test) { return test.param.name; });
 
 TEST_F(LoadTextureTest, KeepsSizeAndPutsTheTopRowFirst) {
     // Three columns, five rows, every pixel different; the top row is the first in memory.
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnisotropyCase{"One", 1.0f, 1.0f}, AnisotropyCase{"Zero", 0.0f, 1.0f},
                     AnisotropyCase{"Negative", -2.0f, 1.0f},
                     AnisotropyCase{"NaN", std::numeric_limits<float>::quiet_NaN(), 1.0f}),
-    [](const testing::TestParamInfo<AnisotropyCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<AnisotropyCase>& test) { return test.param.name; });
 
 using LoadTextureDeathTest = LoadTextureTest;
 

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(RenderTexture, RenderTextureOverlayTest,
                                          OverlayCase{"Side700", 700, 700, 600},
                                          OverlayCase{"Side1024", 1024, 800, 600},
                                          OverlayCase{"Side0", 0, 0, 0}),
-                         [](const testing::TestParamInfo<OverlayCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<OverlayCase>& test) { return test.param.name; });
 
 TEST_F(RenderTextureTest, RestoresMatricesAndLeavesLightingOn) {
     glMatrixMode(GL_PROJECTION);

@@ -196,8 +196,8 @@ const std::vector<std::pair<int, int>> kLatticeSample = {{0, 0},  {0, 1},   {1, 
 // texels. Nearest filtering takes the texel below and right of it (the last row and column reuse the
 // edge texels); linear filtering blends the four texels around it.
 float SampledHeight(int row, int column, GLint filter) {
-    auto texel = [](int row, int column) {
-        return DistinctHeight(std::clamp(row, 0, kSide - 1), std::clamp(column, 0, kSide - 1));
+    auto texel = [](int r, int c) {
+        return DistinctHeight(std::clamp(r, 0, kSide - 1), std::clamp(c, 0, kSide - 1));
     };
     if (filter == GL_NEAREST) {
         return texel(row, column);
@@ -292,6 +292,6 @@ INSTANTIATE_TEST_SUITE_P(Slopes, SlopeTest,
                          testing::Values(SlopeCase{"flat", 0.0f, 0.0f}, SlopeCase{"risingEast", 0.03f, 0.0f},
                                          SlopeCase{"risingSouth", 0.0f, 0.04f},
                                          SlopeCase{"fallingDiagonal", -0.02f, -0.05f}),
-                         [](const testing::TestParamInfo<SlopeCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SlopeCase>& test) { return test.param.name; });
 
 } // namespace

@@ -138,8 +138,8 @@ TEST_P(ExportFailure, SuccessReplacesAnOlderFileAndLeavesOnlyIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportFailure, testing::ValuesIn(kNames),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(4);
+                         [](const testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.param).substr(4);
                          });
 
 TEST(ExportFormat, FollowsTheExtensionInAnyCaseAndRefusesOthers) {

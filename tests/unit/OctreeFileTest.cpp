@@ -89,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"vertex index equal to the vertex count",
                    [](auto& b) { Patch<uint16_t>(b, kQuadrantFaces + 2 * 7, 9); },
                    OctreeFault::vertexIndexOutOfRange}),
-    [](const testing::TestParamInfo<BrokenFile>& info) {
+    [](const testing::TestParamInfo<BrokenFile>& test) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c) {
+        for (const char* c = test.param.what; *c; ++c) {
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         }
         return name;

@@ -29,8 +29,9 @@ size_t DeviatesFor(int sourceSize, int steps) {
 // step being built.
 class ReferenceSubdivision {
   public:
-    ReferenceSubdivision(int steps, float h, float f, int32_t* seed, bool perLevel = false)
-        : steps(steps), h(h), f(f), seed(seed), perLevel(perLevel) {}
+    ReferenceSubdivision(int stepCount, float hFactor, float fFactor, int32_t* seedState,
+                         bool eachLevel = false)
+        : steps(stepCount), h(hFactor), f(fFactor), seed(seedState), perLevel(eachLevel) {}
 
     std::vector<float> run(std::vector<float> map, int size) const {
         for (int step = 1; step <= steps; step++, size *= 2) {

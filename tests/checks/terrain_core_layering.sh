@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The terrain core stays free of GL, SDL and ImGui: its sources include none of their headers, its
+# target links none of their libraries, and its archive needs none of their symbols.
+#   terrain_core_layering.sh SOURCE_DIR LIBRARY_FILE "LINK_LIBRARIES"
+set -euo pipefail
+source_dir=$1
+library=$2
+links=$3
+status=0
+
+includes=$(grep -rnE '#include *[<"](SDL|epoxy/|GL/|EGL/|imgui|backends/|engine/|host/|app/)' "$source_dir/src/terrain" || true)
+if [[ -n "$includes" ]]; then
+    echo "the terrain core includes GL, SDL, ImGui or a layer above it:"
+    echo "$includes"
+    status=1
+fi
+
+forbidden_links=$(tr ';' '\n' <<<"$links" | grep -E '^(OpenGL::|PkgConfig::(SDL2|IMGUI|EPOXY)|prismo|hillscape_app)' || true)
+if [[ -n "$forbidden_links" ]]; then
+    echo "hillscape_terrain links: $forbidden_links"
+    status=1
+fi
+
+symbols=$(nm --undefined-only --demangle "$library" | grep -E ' U (gl[A-Z]|egl[A-Z]|epoxy_|SDL_|ImGui::)' | sort -u || true)
+if [[ -n "$symbols" ]]; then
+    echo "$library needs GL, SDL or ImGui symbols:"
+    echo "$symbols"
+    status=1
+fi
+
+[[ $status -eq 0 ]] && echo "terrain core: no GL, SDL or ImGui in $(nm --undefined-only "$library" | grep -c ' U ') undefined symbols"
+exit $status
