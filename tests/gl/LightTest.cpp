@@ -95,5 +95,5 @@ INSTANTIATE_TEST_SUITE_P(
                     LettingGo{"eraseByReference", [](LightSet& lights) { lights.erase(*lights.begin()); }},
                     LettingGo{"clear", [](LightSet& lights) { lights.clear(); }},
                     LettingGo{"setLightsEmpty", [](LightSet&) { scene->setLights({}); }}),
-    [](const testing::TestParamInfo<LettingGo>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LettingGo>& test) { return test.param.name; });
 } // namespace
