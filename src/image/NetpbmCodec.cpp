@@ -18,7 +18,7 @@ bool IsSpace(uint8_t c) {
 // Reads the header's numbers, skipping blanks and comments; stops at the first bad byte.
 class HeaderReader {
   public:
-    explicit HeaderReader(std::span<const uint8_t> bytes) : bytes(bytes) {}
+    explicit HeaderReader(std::span<const uint8_t> file) : bytes(file) {}
 
     // The next decimal number; false when there is none or it does not fit 32 bits.
     bool number(uint32_t& value) {
