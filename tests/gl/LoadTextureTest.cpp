@@ -212,8 +212,8 @@ TEST_F(LoadTextureDeathTest, UnreadableFilesAreFatalAndNamed) {
         {"overflow", PgmWithOverflowingWidth()},
         {"claims-huge", PngClaimingSize(100000, 100000)},
     };
-    for (const auto& [name, bytes] : hostile) {
-        WriteFile(folder / (std::string(name) + ".png"), std::string(bytes.begin(), bytes.end()));
+    for (const auto& [name, contents] : hostile) {
+        WriteFile(folder / (std::string(name) + ".png"), std::string(contents.begin(), contents.end()));
     }
     // The child process makes its own folder, so only the file name is known here.
     for (const char* name : {"notes", "truncated", "missing", "cut", "huffman", "overflow", "claims-huge"}) {
