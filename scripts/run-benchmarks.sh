@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh Debian 12 machine: installs the packages, builds Release into build-release and runs every
 # benchmark program. Ends with each figure beside its absolute measurements, then one
-# machine-readable line per figure: "R1 <ratio>" ... "R5 <ratio>" and "traversal_us <number>".
+# machine-readable line per figure: "R1 <ratio>" ... "R5 <ratio>", "R8_256 <ratio>" ... "R8_1024" and
+# "traversal_us <number>".
 # SKIP_INSTALL_DEPS=1 leaves out the package step on a machine that has the packages already.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,10 +16,12 @@ for program in subdivision_bench terrain_bench startup_bench erosion_bench; do
   echo "== $program"
   "build-release/bench/$program" --benchmark_color=false | tee -a "$log"
 done
+echo "== rebuild_latency"
+bench/rebuild_latency.sh build-release/hillscape | tee -a "$log"
 echo "== figures"
-grep -E '(: subdivision .*ratio|^R[0-9]+: |^traversal_us: )' "$log"
+grep -E '(: subdivision .*ratio|^R[0-9]+: |^traversal_us: |^[0-9]+: latency )' "$log"
 status=0
-for figure in R1 R2 R3 R4 R5 traversal_us; do
+for figure in R1 R2 R3 R4 R5 R8_256 R8_512 R8_1024 traversal_us; do
   if ! grep -E "^$figure [0-9.]+$" "$log" | tail -n 1; then
     echo "$figure: not measured" >&2
     status=1

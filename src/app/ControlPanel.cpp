@@ -173,6 +173,7 @@ void ControlPanel::drawTickMarks(const Slider& slider) {
                           colour);
         const double tickValue = slider.minValue + t * (slider.maxValue - slider.minValue);
         const std::string label = FormatString("%.0f", tickValue);
+        layout_.place("steps." + label, tickX, frameMin.y, tickX, frameMax.y); // clicking there selects it
         const float labelWidth = ImGui::CalcTextSize(label.c_str()).x;
         drawList->AddText(ImVec2(tickX - labelWidth * 0.5f, frameMax.y + 1.0f + kTickLength), colour,
                           label.c_str());
