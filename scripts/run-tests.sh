@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fresh Debian 12 machine: installs the packages, builds with warnings as errors, and runs every test
-# in two stages: first the quick suites (unit, gl, e2e, format, layering), then the long
+# in two stages: first the quick suites (unit, gl, e2e, install, format, layering), then the long
 # ones (soak, the sanitizer suites and fuzzing). The second stage runs only when the first passed.
 # SKIP_INSTALL_DEPS=1 leaves out the package step on a machine that has the packages already.
 set -euo pipefail
