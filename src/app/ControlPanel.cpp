@@ -2,6 +2,10 @@
 
 #include "app/ErosionControls.h"
 #include "app/FractalTerrain.h"
+#include "app/TerrainSimulation.h"
+#include "engine/Globals.h"
+#include "engine/KeyCharacters.h"
+#include "engine/Scene.h"
 #include "engine/StringFormat.h"
 
 #include <imgui.h>
@@ -9,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -50,9 +55,21 @@ void ErrorText(const std::string& text) {
     }
 }
 
+// Whether the key went down since the panel last looked; the press is used up.
+bool TakePressedKey(uint16_t character) {
+    const std::string code = std::to_string(character);
+    if (std::find(pressedKeys.begin(), pressedKeys.end(), code) == pressedKeys.end()) {
+        return false;
+    }
+    RemovePressedKey(code);
+    return true;
+}
+
 } // namespace
 
 void ControlPanel::draw(float x, float width, float height) {
+    takeShortcuts();
+    help_.draw();
     layout_.clear();
     layout_.place("panel", x, 0.0f, x + width, height);
     ImGui::SetNextWindowPos(ImVec2(x, 0.0f));
@@ -66,6 +83,7 @@ void ControlPanel::draw(float x, float width, float height) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PushItemWidth(-1.0f);
     drawSource();
+    drawLoadedFile();
     drawSubdivision();
     drawGeneration();
     Heading("Appearance");
@@ -129,6 +147,22 @@ void ControlPanel::drawSource() {
         }
     }
     ImGui::EndCombo();
+}
+
+// The popup shows its file entry once a file is chosen; this line names the file.
+void ControlPanel::drawLoadedFile() {
+    const PopUpButton& popup = terrain_.sourcePopup;
+    if (popup.titles.empty() || popup.indexOfSelectedItem() + 1 != static_cast<int>(popup.titles.size())) {
+        return; // a built-in picture: the popup names it
+    }
+    const std::string name = std::filesystem::path(terrain_.sourceImagePath).filename().string();
+    ImGui::TextDisabled("File:");
+    ImGui::SameLine();
+    ImGui::TextUnformatted(name.c_str());
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%s", terrain_.sourceImagePath.c_str());
+    }
+    placeItem("source.file");
 }
 
 void ControlPanel::drawSubdivision() {
@@ -308,6 +342,24 @@ void ControlPanel::drawCameraButtons() {
     ImGui::SameLine();
     if (ImGui::Button("Reset camera", ImVec2(half, 0.0f))) {
         later([this] { terrain_.resetCamera(this); });
+    }
+    drawCameraState();
+}
+
+void ControlPanel::drawCameraState() {
+    if (scene == nullptr) {
+        return;
+    }
+    const vector3f position = scene->camera().position();
+    const auto* simulation = dynamic_cast<const TerrainSimulation*>(scene->simulator().get());
+    const float speed = simulation != nullptr ? simulation->speed() : 0.0f;
+    LabelWithValue("Speed (per frame)", FormatString("%.2f", speed));
+    LabelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
+}
+
+void ControlPanel::takeShortcuts() {
+    if (TakePressedKey(KeyCharacters::kF1)) {
+        help_.toggle();
     }
 }
 

@@ -2,6 +2,7 @@
 // The terrain's control panel drawn with Dear ImGui: a fixed side panel showing and editing the
 // FractalTerrain's panel state. Actions the user triggers while a frame is being built are kept
 // and run once that frame has been rendered, since some open modal UI of their own.
+#include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 
 #include <array>
@@ -30,10 +31,12 @@ class ControlPanel {
     void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }
     // Why the seed typed last was refused; empty when it was taken.
     const std::string& seedError() const { return seedError_; }
+    bool showsHelp() const { return help_.shown(); }
 
   private:
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
     void drawSource();
+    void drawLoadedFile();
     void drawSubdivision();
     void drawTickMarks(const Slider& slider);
     void drawGeneration();
@@ -45,13 +48,17 @@ class ControlPanel {
     void drawRenderMode();
     void drawSwitches();
     void drawErosion();
+    // Keys the panel handles, taken from pressedKeys.
+    void takeShortcuts();
     void drawCameraButtons();
+    void drawCameraState();
     void drawInfo();
     // Records the last item's rectangle under name.
     void placeItem(const std::string& name);
     void writeLayoutIfChanged();
 
     FractalTerrain& terrain_;
+    HelpOverlay help_;
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;
     PanelLayout layout_;

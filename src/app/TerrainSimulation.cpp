@@ -1,6 +1,7 @@
 #include "app/TerrainSimulation.h"
 
 #include "app/FractalTerrain.h"
+#include "app/KeyFlight.h"
 #include "engine/Globals.h"
 #include "engine/Light.h"
 #include "engine/Platform.h"
@@ -11,6 +12,8 @@ namespace {
 const vector3f kStartPosition(300.0f, 250.0f, 0.0f);
 const vector3f kStartRotation(-45.0f, 90.0f, 0.0f);
 constexpr int32_t kCameraAxisConfiguration = 36; // X, then Y, then Z
+// Distance a held camera key flies per frame: the 512-unit terrain in about four seconds at 60 Hz.
+constexpr float kKeyStep = 2.0f;
 } // namespace
 
 TerrainSimulation::TerrainSimulation() {
@@ -34,7 +37,10 @@ TerrainSimulation::TerrainSimulation() {
 }
 
 void TerrainSimulation::update() {
-    scene->camera().setPositionByMovingForward(speed_);
+    Camera& camera = scene->camera();
+    camera.setPositionByMovingForward(speed_);
+    const KeyFlight flight = KeyFlight::fromPressedKeys(pressedKeys);
+    camera.setPosition(camera.position() + flight.movement(camera.getLookAt(), kKeyStep));
 }
 
 void TerrainSimulation::scrollWheel(const MouseEvent& event) {

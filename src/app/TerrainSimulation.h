@@ -1,6 +1,7 @@
 #pragma once
 // The application's simulation: assembles the scene (light, terrain, camera pose, first build)
-// and then flies the camera: the wheel sets the forward speed, drags turn it.
+// and then flies the camera: the wheel sets the forward speed, drags turn it, held camera keys
+// move it (KeyFlight).
 #include "engine/Simulation.h"
 
 class TerrainSimulation : public Simulation, public MouseDraggedHandler, public ScrollWheelHandler {

@@ -1,5 +1,7 @@
 #include "host/KeyCodes.h"
 
+#include "engine/KeyCharacters.h"
+
 #include <array>
 #include <utility>
 
@@ -26,7 +28,13 @@ constexpr std::array<std::pair<SDL_Keycode, uint16_t>, 14> kSpecialKeys{{
 
 } // namespace
 
-std::optional<uint16_t> CharacterForKey(SDL_Keycode key) {
+std::optional<uint16_t> CharacterForKey(SDL_Keycode key, Uint16 modifiers) {
+    if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
+        return KeyCharacters::kShift;
+    }
+    if ((modifiers & KMOD_CTRL) != 0 && key >= SDLK_a && key <= SDLK_z) {
+        return KeyCharacters::ControlCharacter(static_cast<char>(key));
+    }
     for (const auto& [sdlKey, character] : kSpecialKeys) {
         if (key == sdlKey) {
             return character;

@@ -135,8 +135,23 @@ bool SdlHost::handleEvent(CocoaOpenGLView& view, const SDL_Event& event) {
     return true;
 }
 
+// A key-up releases the character its key-down recorded, whatever modifiers changed in between.
+std::optional<uint16_t> SdlHost::characterFor(const SDL_KeyboardEvent& key) {
+    const auto held = heldCharacters_.find(key.keysym.sym);
+    if (key.type == SDL_KEYUP && held != heldCharacters_.end()) {
+        const uint16_t character = held->second;
+        heldCharacters_.erase(held);
+        return character;
+    }
+    const std::optional<uint16_t> character = CharacterForKey(key.keysym.sym, key.keysym.mod);
+    if (key.type == SDL_KEYDOWN && character) {
+        heldCharacters_[key.keysym.sym] = *character;
+    }
+    return character;
+}
+
 void SdlHost::handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key) {
-    const std::optional<uint16_t> character = CharacterForKey(key.keysym.sym);
+    const std::optional<uint16_t> character = characterFor(key);
     if (!character) {
         return;
     }

@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CocoaOpenGLView;
@@ -41,6 +43,7 @@ class SdlHost {
   private:
     // False once the user asked to quit.
     bool handleEvent(CocoaOpenGLView& view, const SDL_Event& event);
+    std::optional<uint16_t> characterFor(const SDL_KeyboardEvent& key);
     void handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key);
     void handleMouse(CocoaOpenGLView& view, const SDL_Event& event);
     void releaseDeferredKeys(CocoaOpenGLView& view);
@@ -63,5 +66,6 @@ class SdlHost {
     // A key that goes down and up between two frames still reaches one frame: its key-up waits.
     std::vector<uint16_t> downSinceFrame_;
     std::vector<uint16_t> deferredKeyUps_;
+    std::map<SDL_Keycode, uint16_t> heldCharacters_;
     uint64_t framesDrawn_ = 0;
 };

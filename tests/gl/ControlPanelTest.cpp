@@ -2,6 +2,7 @@
 // terrain's panel state, and actions wait until the host runs them after the frame.
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
+#include "engine/Globals.h"
 #include "engine/StringFormat.h"
 #include "support/TerrainWorld.h"
 #include "terrain/Random.h"
@@ -292,6 +293,24 @@ TEST_F(ControlPanelSeedGL, NoisePerLevelSwitchRebuildsAndSwitchingBackGivesTheSa
     click("Noise per level", kPanelWidth - 120.0f);
     EXPECT_FALSE(terrain->noisePerLevel);
     EXPECT_EQ(rebuiltMap(), standard);
+}
+
+// F1 goes into pressedKeys like any key; the panel takes each press and shows or hides the overlay,
+// leaving held camera keys where they are.
+TEST_F(ControlPanelGL, F1ShowsAndHidesTheKeysOverlay) {
+    const std::string f1 = std::to_string(0xF704);
+    ASSERT_FALSE(panel.showsHelp());
+    pressedKeys = {"119", f1};
+    frame(ImVec2(0, 0), false);
+    EXPECT_TRUE(panel.showsHelp());
+    EXPECT_NE(ImGui::FindWindowByName("Keys and mouse"), nullptr);
+    EXPECT_EQ(pressedKeys, std::vector<std::string>{"119"});
+    frame(ImVec2(0, 0), false);
+    EXPECT_TRUE(panel.showsHelp());
+    pressedKeys.push_back(f1);
+    frame(ImVec2(0, 0), false);
+    EXPECT_FALSE(panel.showsHelp());
+    pressedKeys.clear();
 }
 
 } // namespace

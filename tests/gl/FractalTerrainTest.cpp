@@ -284,4 +284,32 @@ TEST_F(FractalTerrainGL, WheelAndDragFlyTheCamera) {
     EXPECT_EQ(camera.position(), vector3f(300, 250, 0));
     EXPECT_EQ(camera.rotation(), vector3f(-45, 90, 0));
 }
+// Held camera keys fly once per frame through pressedKeys, while F3 to F6 still toggle once per press.
+TEST_F(FractalTerrainGL, HeldCameraKeysFlyEachFrameBesideTheDebugKeys) {
+    Camera& camera = scene->camera();
+    simulation->resetCamera();
+    const vector3f look = camera.getLookAt();
+    const uint8_t boxes = globalSettings.displayOctree;
+    pressedKeys = {"119"}; // w held
+    scene->update();
+    EXPECT_NEAR(glm::distance(camera.position(), vector3f(300, 250, 0) + look * 2.0f), 0.0f, 1e-4f);
+    pressedKeys.push_back(std::to_string(0xF708)); // F5 pressed while w is held
+    scene->update();
+    EXPECT_EQ(globalSettings.displayOctree, boxes ? 0 : 1);
+    EXPECT_EQ(pressedKeys, std::vector<std::string>{"119"});
+    scene->update();
+    EXPECT_EQ(globalSettings.displayOctree, boxes ? 0 : 1);
+    EXPECT_NEAR(glm::distance(camera.position(), vector3f(300, 250, 0) + look * 6.0f), 0.0f, 1e-3f);
+    pressedKeys = {std::to_string(0xF800), "101"}; // Shift and e: up, five times as far
+    const vector3f before = camera.position();
+    scene->update();
+    EXPECT_EQ(camera.position(), before + vector3f(0.0f, 10.0f, 0.0f));
+    pressedKeys.clear();
+    const vector3f still = camera.position();
+    scene->update();
+    EXPECT_EQ(camera.position(), still);
+    globalSettings.displayOctree = boxes;
+    simulation->resetCamera();
+}
+
 } // namespace
