@@ -67,7 +67,9 @@ int Map(thandle_t handle, void** base, toff_t* size) {
 
 void Unmap(thandle_t, void*, toff_t) {}
 
-int KeepFirstError(TIFF*, void* handle, const char* module, const char* format, va_list arguments) {
+// The format comes from libtiff, like the arguments.
+[[gnu::format(printf, 4, 0)]] int KeepFirstError(TIFF*, void* handle, const char* module, const char* format,
+                                                 va_list arguments) {
     MemorySource& source = Source(handle);
     if (source.error.empty()) {
         char text[256];
