@@ -1,9 +1,12 @@
 // The terrain on a headless context of 1280 x 800: culling overhead (R2), culling saving (R3), first
-// use of a mesh size (R4) and the CPU time of one octree traversal. Each ratio times its two sides
+// use of a mesh size (R4), the CPU time of one octree traversal, and the level of detail: its frame
+// against the full-detail frame (R6) and their pictures, a flight's worst frame (R7) and its
+// selection time. Each ratio times its two sides
 // in turns within one run.
 #include "Figures.h"
 #include "PairedTiming.h"
 #include "app/FractalTerrain.h"
+#include "app/TerrainLod.h"
 #include "engine/FrustumCulling.h"
 #include "engine/Globals.h"
 #include "engine/Light.h"
@@ -12,6 +15,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"
+#include "support/ReducedFrame.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
 #include "terrain/Subdivision.h"
@@ -19,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -58,6 +63,7 @@ FractalTerrain& LargestTerrain() {
         }
     }
     terrain.renderMode = kTerrainTexturing;
+    terrain.levelOfDetail = false;
     globalSettings.disableVFC = 0;
     world.simulation->resetCamera();
     scene->render(); // loads the grid on first use
@@ -156,6 +162,8 @@ void BM_CullingSaving(benchmark::State& state) {
     }
     state.counters["share_kept"] = keptShare;
     RecordRatio(state, "R3", timing, "culled_frame", "unculled_frame");
+    RecordFigure(state, "R3_cpu", timing.firstThreadCpu() / timing.secondThreadCpu(),
+                 "CPU time of the submitting thread, culled / unculled frame");
 }
 
 // The file's bytes read in one go and uploaded as they are, nothing checked.
@@ -247,10 +255,133 @@ void BM_OctreeTraversal(benchmark::State& state) {
                      std::to_string(_visibleNodeStackTop) + " nodes listed");
 }
 
+// The start pose and the quarter-grid pose.
+struct Pose {
+    const char* name;
+    vector3f position;
+    vector3f rotation;
+};
+
+void StartPose() {
+    SharedTerrainWorld().simulation->resetCamera();
+}
+
+// The level-of-detail frame against the full-detail frame at both poses, in turns; the worse ratio
+// and the worse picture difference are the figures. The argument is the error bound in pixels.
+void BM_LevelOfDetailFrame(benchmark::State& state) {
+    FractalTerrain& terrain = LargestTerrain();
+    const float tolerance = static_cast<float>(state.range(0));
+    const std::string suffix = tolerance == 1.0f ? "" : "_" + std::to_string(state.range(0)) + "px";
+    auto lodFrame = [&] {
+        terrain.levelOfDetail = true;
+        terrain.lodTolerance = tolerance;
+        TerrainFrame();
+        terrain.levelOfDetail = false;
+    };
+    double worstRatio = 0.0, worstMean = 0.0, worstOver = 0.0;
+    std::string detail;
+    for (int pose = 0; pose < 2; ++pose) {
+        auto place = [&] {
+            if (pose == 0) {
+                StartPose();
+            } else {
+                SetPose(kQuarterPosition, kQuarterRotation);
+            }
+        };
+        place();
+        lodFrame();
+        const std::vector<unsigned char> lodPicture = ReducedFrame();
+        const uint64_t lodTriangles = terrain.trianglesDrawn().drawn;
+        TerrainFrame();
+        const FrameDifference difference = CompareReducedFrames(lodPicture.data(), ReducedFrame().data());
+        PairedTiming timing;
+        timing.sample(lodFrame, TerrainFrame); // warm-up
+        timing = PairedTiming();
+        for (int sample = 0; sample < kFrameSamples; ++sample) {
+            timing.sample(lodFrame, TerrainFrame);
+        }
+        worstRatio = std::max(worstRatio, timing.ratio());
+        worstMean = std::max(worstMean, difference.mean);
+        worstOver = std::max(worstOver, difference.farPercent());
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%s%s: %.1f / %.1f ms, %llu / %llu triangles, image %.2f levels %.2f %%",
+                      pose == 0 ? "" : "; ", pose == 0 ? "start" : "quarter", timing.first() * 1000.0,
+                      timing.second() * 1000.0, static_cast<unsigned long long>(lodTriangles),
+                      static_cast<unsigned long long>(terrain.trianglesDrawn().drawn), difference.mean,
+                      difference.farPercent());
+        detail += text;
+    }
+    for (auto _ : state) {
+    }
+    RecordFigure(state, "R6" + suffix, worstRatio, "level of detail / full detail, " + detail);
+    RecordFigure(state, "R6_image_mean" + suffix, worstMean, "mean difference of the reduced pictures");
+    RecordFigure(state, "R6_image_over_pct" + suffix, worstOver, "reduced pixels off by more than 24");
+}
+
+// 300 frames with the level of detail along a straight path low over the terrain, turning slowly.
+void BM_LevelOfDetailFlight(benchmark::State& state) {
+    FractalTerrain& terrain = LargestTerrain();
+    constexpr int kFrames = 300;
+    std::vector<double> milliseconds;
+    terrain.levelOfDetail = true;
+    terrain.lodTolerance = 1.0f;
+    for (auto _ : state) {
+        milliseconds.clear();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const float t = static_cast<float>(frame) / (kFrames - 1);
+            SetPose(vector3f(-220.0f + 440.0f * t, 115.0f, -200.0f + 400.0f * t),
+                    vector3f(-20.0f, -135.0f + 60.0f * t, 0.0f));
+            const auto start = std::chrono::steady_clock::now();
+            TerrainFrame();
+            const std::chrono::duration<double, std::milli> elapsed =
+                std::chrono::steady_clock::now() - start;
+            milliseconds.push_back(elapsed.count());
+        }
+    }
+    terrain.levelOfDetail = false;
+    std::vector<double> sorted = milliseconds;
+    std::nth_element(sorted.begin(), sorted.begin() + kFrames / 2, sorted.end());
+    const double median = sorted[kFrames / 2];
+    const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
+    RecordFigure(state, "R7", worst / median,
+                 "worst / median of " + std::to_string(kFrames) + " frames: " + std::to_string(worst) +
+                     " / " + std::to_string(median) + " ms");
+}
+
+// Traversal and patch selection over the 1024 map at the start pose, errors already measured.
+void BM_LodSelection(benchmark::State& state) {
+    FractalTerrain& terrain = LargestTerrain();
+    TerrainLod lod;
+    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.filterBilinearily);
+    matrix44f modelview(1.0f);
+    glGetFloatv(GL_MODELVIEW_MATRIX, &modelview[0][0]);
+    float planes[6][4];
+    ExtractFrustumPlanes(modelview, globalInfo.projectionMatrix, planes);
+    LodView view;
+    view.camera = vector3f(glm::inverse(modelview)[3]);
+    view.planes = planes;
+    view.projection = globalInfo.projectionMatrix;
+    view.viewportHeight = globalInfo.height;
+    view.heightScale = terrain.scaleSlider.floatValue();
+    view.waterHeight = terrain.waterSlider.floatValue();
+    lod.select(view); // measures the errors once
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lod.select(view).data());
+    }
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    RecordFigure(state, "lod_select_us", elapsed.count() / static_cast<double>(state.iterations()),
+                 std::to_string(lod.patches().size()) + " patches at the start pose");
+}
+
 BENCHMARK(BM_CullingOverhead)->Iterations(kFrameSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CullingSaving)->Iterations(kFrameSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstUseOfSize)->Iterations(kLoadSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OctreeTraversal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelOfDetailFrame)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelOfDetailFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodSelection)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
