@@ -266,12 +266,23 @@ void StartPose() {
     SharedTerrainWorld().simulation->resetCamera();
 }
 
+// The 1024 map built again with or without the noise of each step at its own level.
+void RebuildWithNoisePerLevel(FractalTerrain& terrain, bool perLevel) {
+    if (terrain.noisePerLevel != perLevel) {
+        terrain.noisePerLevel = perLevel;
+        terrain.rebuild(&terrain);
+    }
+}
+
 // The level-of-detail frame against the full-detail frame at both poses, in turns; the worse ratio
-// and the worse picture difference are the figures. The argument is the error bound in pixels.
+// and the worse picture difference are the figures. Arguments: the error bound in pixels, and 1 for
+// a map built with the noise per level (smoother at its finest steps).
 void BM_LevelOfDetailFrame(benchmark::State& state) {
     FractalTerrain& terrain = LargestTerrain();
     const float tolerance = static_cast<float>(state.range(0));
-    const std::string suffix = tolerance == 1.0f ? "" : "_" + std::to_string(state.range(0)) + "px";
+    RebuildWithNoisePerLevel(terrain, state.range(1) != 0);
+    std::string suffix = tolerance == 1.0f ? "" : "_" + std::to_string(state.range(0)) + "px";
+    suffix += state.range(1) != 0 ? "_noise_per_level" : "";
     auto lodFrame = [&] {
         terrain.levelOfDetail = true;
         terrain.lodTolerance = tolerance;
@@ -314,6 +325,12 @@ void BM_LevelOfDetailFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
     }
+    const TerrainLod& lod = terrain.lod();
+    char bound[160];
+    std::snprintf(bound, sizeof bound, "; level 1 error %.4f (%.2f units), level 0 kept within %.0f units",
+                  lod.levelError(1), lod.levelError(1) * terrain.scaleSlider.floatValue(), lod.morphStart(0));
+    detail += bound;
+    RebuildWithNoisePerLevel(terrain, false);
     RecordFigure(state, "R6" + suffix, worstRatio, "level of detail / full detail, " + detail);
     RecordFigure(state, "R6_image_mean" + suffix, worstMean, "mean difference of the reduced pictures");
     RecordFigure(state, "R6_image_over_pct" + suffix, worstOver, "reduced pixels off by more than 24");
@@ -379,7 +396,12 @@ BENCHMARK(BM_CullingOverhead)->Iterations(kFrameSamples)->Unit(benchmark::kMilli
 BENCHMARK(BM_CullingSaving)->Iterations(kFrameSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstUseOfSize)->Iterations(kLoadSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OctreeTraversal)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LevelOfDetailFrame)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelOfDetailFrame)
+    ->Args({1, 0})
+    ->Args({16, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelOfDetailFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LodSelection)->Unit(benchmark::kMicrosecond);
 } // namespace
