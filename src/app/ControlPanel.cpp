@@ -178,6 +178,7 @@ void ControlPanel::drawSubdivision() {
         terrain_.subdivisionSteps = static_cast<uint8_t>(value);
         later([this] { terrain_.rebuild(&terrain_.subdivisionSlider); });
     }
+    placeItem("subdivision");
     ImGui::EndDisabled();
     drawTickMarks(slider);
 }
@@ -311,9 +312,11 @@ void ControlPanel::drawSwitches() {
         later([this] { terrain_.filter(&terrain_.filterBilinearily); });
     }
     ImGui::Checkbox("Level of detail", &terrain_.levelOfDetail);
+    placeItem("level-of-detail");
     ImGui::BeginDisabled(!terrain_.levelOfDetail);
     ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, 1.0f, 16.0f, "error under %.1f px",
                        ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    placeItem("pixel-error");
     ImGui::EndDisabled();
 }
 
