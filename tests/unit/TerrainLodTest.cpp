@@ -211,6 +211,20 @@ TEST(TerrainLod, CullingDropsPatchesOutsideTheFrustumAndKeepsTheRest) {
     }
 }
 
+// The smallest map is one patch of its own size at full detail, which never morphs.
+TEST(TerrainLod, ASixteenSampleMapIsOnePatchAtFullDetail) {
+    TerrainLod lod;
+    lod.setHeightMap(std::vector<float>(16 * 16, 0.5f), 16, true);
+    lod.select(ViewFrom({0.0f, 20.0f, 0.0f}));
+    ASSERT_EQ(lod.levelCount(), 1u);
+    ASSERT_EQ(lod.patches().size(), 1u);
+    EXPECT_EQ(lod.patchCells(), 16u);
+    EXPECT_EQ(lod.patches()[0].quadrants, 0xf);
+    EXPECT_FLOAT_EQ(lod.patches()[0].spacing, 32.0f);
+    EXPECT_EQ(lod.selectedTriangles(), 512u);
+    EXPECT_GT(lod.morphStart(0), 1e20f);
+}
+
 TEST(TerrainLod, RefusesMapsItCannotDivide) {
     TerrainLod lod;
     EXPECT_THROW(lod.select(ViewFrom({0, 0, 0})), std::logic_error);
