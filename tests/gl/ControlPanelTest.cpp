@@ -175,6 +175,26 @@ TEST_F(ControlPanelGL, RecordedLayoutLeadsTheMouseOntoTheControls) {
     std::filesystem::remove(path);
 }
 
+TEST_F(ControlPanelGL, EachStepTickSelectsItsStepAndRunsOneRebuild) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("panel-steps-" + std::to_string(getpid()));
+    panel.recordLayoutTo(path.string());
+    frame(ImVec2(0, 0), false);
+    const int minimum = static_cast<int>(terrain->subdivisionSlider.minValue);
+    const int maximum = static_cast<int>(terrain->subdivisionSlider.maxValue);
+    ASSERT_EQ(terrain->subdivisionSlider.intValue(), minimum);
+    ASSERT_LT(minimum + 1, maximum);
+    for (int steps : {maximum, minimum + 1, minimum}) { // the last one is where it started
+        SCOPED_TRACE(steps);
+        ASSERT_TRUE(clickLaidOut(path, "steps." + std::to_string(steps)));
+        EXPECT_EQ(terrain->subdivisionSteps, steps);
+        EXPECT_TRUE(panel.runPendingActions());
+        EXPECT_EQ(terrain->heightMapSize, terrain->sourceImageSize << steps);
+        EXPECT_FALSE(panel.runPendingActions());
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(ControlPanelGL, ShowsTheWaterAndScaleValuesInTheirFields) {
     terrain->waterSlider.value = 0.3;
     terrain->scaleSlider.value = 42.0;
