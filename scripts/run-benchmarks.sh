@@ -20,7 +20,7 @@ done
 echo "== rebuild_latency"
 bench/rebuild_latency.sh build-release/hillscape | tee -a "$log"
 echo "== figures"
-grep -E '(: subdivision .*ratio|^R[0-9]+(_[a-z0-9_]+)?: |^(traversal|lod_select)_us: |^[0-9]+: latency )' "$log"
+grep -E '(: subdivision .*ratio|^R[0-9]+(_[a-z0-9_]+)?: |^(traversal|lod_select)_us: |^[0-9]+: wait )' "$log"
 status=0
 for figure in R1 R2 R3 R3_cpu R4 R5 R6 R6_image_mean R6_image_over_pct R7 R8_256 R8_512 R8_1024 traversal_us lod_select_us; do
   if ! grep -E "^$figure [0-9.]+$" "$log" | tail -n 1; then
