@@ -3,7 +3,8 @@
 # 1. the unit, gl and soak suites built with AddressSanitizer and UndefinedBehaviorSanitizer
 #    (build-asan), LeakSanitizer on; the e2e tests stay in the normal build: they drive the real
 #    binary under Xvfb with waits tuned to its normal speed, and the gl suite covers the same code;
-# 2. every fuzz seed once, then a short run of each libFuzzer harness, all at the same time
+# 2. the erosion's background job built with ThreadSanitizer (build-tsan);
+# 3. every fuzz seed once, then a short run of each libFuzzer harness, all at the same time
 #    (build-fuzz, clang): 60 s or 200000 executions each, whichever comes first.
 # Closes with "reliability: N passed, N failed" over the steps.
 set -uo pipefail
@@ -34,6 +35,17 @@ sanitized_build() {
 }
 sanitized_tests() {
     ctest --test-dir build-asan --output-on-failure -j"$jobs" -R '^(unit|gl|soak)$'
+}
+# The erosion's background job under ThreadSanitizer; the terrain core alone, built apart. The
+# model's parallel loops run in oneTBB, which Debian builds without ThreadSanitizer, so its
+# synchronisation is invisible and only the job's own threads and atomics can be checked.
+threaded_build() {
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread &&
+        cmake --build build-tsan -j"$jobs" --target erosion_tests
+}
+threaded_tests() {
+    TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/erosion_tests --gtest_filter=BackgroundErosion.*
 }
 fuzz_build() {
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_FUZZ=ON \
@@ -69,6 +81,7 @@ fuzz_runs() {
 }
 
 step "sanitizer build" sanitized_build && step "sanitizer tests" sanitized_tests
+step "thread sanitizer build" threaded_build && step "thread sanitizer tests" threaded_tests
 step "fuzz build" fuzz_build && { step "fuzz seeds" fuzz_seeds; step "fuzz runs" fuzz_runs; }
 echo "reliability: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -243,6 +243,10 @@ TEST(Erosion, DefaultSettingsTakeTheNeedlesOffMountains) {
 
 namespace {
 
+// The job's own thread runs the time steps itself, so ThreadSanitizer (which cannot see into the
+// uninstrumented oneTBB library) checks the start, cancel and hand-over between the two threads.
+constexpr int kOneWorker = 1;
+
 // Polls as the view does once a frame, for as long as a slow machine may need.
 std::optional<ErodedTerrain> WaitForResult(BackgroundErosion& job) {
     for (int poll = 0; poll < 600000; ++poll) {
@@ -258,7 +262,7 @@ TEST(BackgroundErosion, GivesTheSameMapAsARunInPlace) {
     const ErosionSettings settings = Parts(true, true, true);
     BackgroundErosion job;
     EXPECT_FALSE(job.busy());
-    job.start(map.heights, map.size, settings, 2);
+    job.start(map.heights, map.size, settings, kOneWorker);
     EXPECT_TRUE(job.busy());
     const auto result = WaitForResult(job);
     ASSERT_TRUE(result);
@@ -276,20 +280,20 @@ TEST(BackgroundErosion, RestartCancelAndDestructionDuringARun) {
     ErosionSettings quick = Parts(false, true, true);
     quick.steps = 3;
     BackgroundErosion job;
-    job.start(map.heights, map.size, slow, 0);
-    job.start(map.heights, map.size, quick, 0);
+    job.start(map.heights, map.size, slow, kOneWorker);
+    job.start(map.heights, map.size, quick, kOneWorker);
     const auto result = WaitForResult(job);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->heights, ErodeHeightMap(map.heights, map.size, quick, 1)->heights);
 
-    job.start(map.heights, map.size, slow, 0);
+    job.start(map.heights, map.size, slow, kOneWorker);
     job.cancel();
     EXPECT_FALSE(job.busy());
     EXPECT_FALSE(job.takeResult());
     EXPECT_LT(job.progress(), 1.0f);
 
     auto destroyed = std::make_unique<BackgroundErosion>();
-    destroyed->start(map.heights, map.size, slow, 0);
+    destroyed->start(map.heights, map.size, slow, kOneWorker);
     destroyed.reset();
 }
 
