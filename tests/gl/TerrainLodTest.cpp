@@ -110,6 +110,36 @@ TEST_F(TerrainLodGL, NoBackgroundShowsThroughTheTerrainWhereLevelsMeet) {
     }
 }
 
+// Culling off (F6) draws every patch in range, the box overlay (F5) draws lines over the terrain and
+// leaves lighting on and the program as it was, and the counts tell both drawings apart.
+TEST_F(TerrainLodGL, CullingSwitchAndBoxOverlayActOnThePatches) {
+    const Pose quarter{{0.0f, 40.0f, 0.0f}, {-10.0f, -45.0f, 0.0f}};
+    drawAt(quarter);
+    const TriangleCounts culled = terrain->trianglesDrawn();
+    const std::vector<unsigned char> plain = ReducedFrame();
+    globalSettings.disableVFC = 1;
+    drawAt(quarter);
+    const TriangleCounts unculled = terrain->trianglesDrawn();
+    globalSettings.disableVFC = 0;
+    EXPECT_GT(unculled.drawn, culled.drawn);
+    EXPECT_EQ(unculled.fullDetail, 2u * terrain->heightMapSize * terrain->heightMapSize);
+    EXPECT_LT(culled.fullDetail, unculled.fullDetail);
+    EXPECT_EQ(FrameDifference().farPixels,
+              CompareReducedFrames(plain.data(), ReducedFrame().data()).farPixels)
+        << "culling changed the picture";
+    globalSettings.displayOctree = 1;
+    drawAt(quarter);
+    globalSettings.displayOctree = 0;
+    EXPECT_GT(CompareReducedFrames(plain.data(), ReducedFrame().data()).farPixels, 0) << "no boxes drawn";
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+    terrain->levelOfDetail = false;
+    drawAt(quarter);
+    EXPECT_EQ(terrain->trianglesDrawn().drawn, culled.fullDetail) << "the full-detail count at the same pose";
+}
+
 // Along a path low over the terrain, each small step at which patches change level changes the frame
 // no more than the same step does at full detail: the morph has already taken the patch to the
 // coarser shape (without it, a step shows pixels far off where the shape jumps).
