@@ -1,5 +1,6 @@
 // Writes the small seed corpora of the fuzz harnesses: good inputs, and cut and bit-flipped ones.
 // Usage: make_fuzz_corpus <corpus folder>
+#include "support/BadFiles.h"
 #include "support/OctreeFixtures.h"
 
 #include <stb_image_write.h>
@@ -135,6 +136,17 @@ void PictureSeeds() {
     Write(h, "white1.gif", {'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0,   0,
                             0,   0x2c, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 1,    0,    0x3b});
     Write(h, "text.txt", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+    // Files that broke the earlier decoder, and the formats it read wrongly.
+    Write(h, "fault_hdr_cut.hdr", HdrCutShort());
+    Write(h, "fault_undefined_huffman.jpg", JpegWithUndefinedHuffmanTable());
+    Write(h, "fault_oversized_huffman.jpg", JpegWithOversizedHuffmanTable());
+    Write(h, "fault_float_matte.psd", PsdWithFloatMatte());
+    Write(h, "fault_overflowing_width.pgm", PgmWithOverflowingWidth());
+    Write(h, "fault_claims100000.png", PngClaimingSize(100000, 100000));
+    Write(h, "fault_claims5000.ppm", PpmHeader(5000, 5000));
+    Write(h, "fault_max15.pgm", Pgm(4, 15, std::vector<uint16_t>(16, 15)));
+    Write(h, "fault_top_down.bmp", Bmp24(4, 4, Pixels(4, 4, 3), true));
+    WriteWithDamage(h, "float.tif", Tiff(4, 4, 3, 32, std::vector<double>(48, 1.5)));
 }
 
 void SubdivisionSeeds() {
