@@ -133,6 +133,10 @@ void FractalTerrain::cancelErosion(const void* /*sender*/) {
     erosion_.cancel();
 }
 
+void FractalTerrain::prepareForRebuilds() {
+    resources_.warmMipmapGenerationOnce();
+}
+
 void FractalTerrain::filter(const void* /*sender*/) {
     resources_.applyFilter(filterBilinearily);
 }

@@ -35,6 +35,8 @@ class FractalTerrain : public SceneNode {
     // Actions; sender is the control (or object) that sent them.
     void chooseSourceImage(const void* sender);
     void rebuild(const void* sender);
+    // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
+    void prepareForRebuilds();
     void filter(const void* sender);
     void stopCamera(const void* sender);
     void resetCamera(const void* sender);

@@ -102,3 +102,10 @@ void TerrainGLResources::useProgram(uint8_t mode, float waterHeight, float heigh
     SetUniform(program, "waterHeight", waterHeight);
     SetUniform(program, "heightScale", heightScale);
 }
+
+void TerrainGLResources::warmMipmapGenerationOnce() {
+    if (created() && !mipmapsWarmed_) {
+        WarmLuminanceFloatMipmaps();
+        mipmapsWarmed_ = true;
+    }
+}

@@ -23,6 +23,9 @@ class TerrainGLResources {
     void applyFilter(bool bilinear) const;
     // Uploads the map into the bound height texture and tells every program its size.
     void uploadHeightMap(const std::vector<float>& heightMap, uint16_t side) const;
+    // Once the resources exist, and only the first time: lets the driver prepare the height
+    // texture's mipmap generation, so the first rebuild after start-up does not wait for it.
+    void warmMipmapGenerationOnce();
     // Uploads the erosion's masks, scaled for the overlay, into textures of their own; leaves the
     // last of them bound to the active unit.
     void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition, uint16_t side);
@@ -38,4 +41,5 @@ class TerrainGLResources {
     GLuint& heightTexture_;
     std::array<GLuint, 5>& terrainTextures_;
     std::array<GLuint, 2> maskTextures_{};
+    bool mipmapsWarmed_ = false;
 };

@@ -47,6 +47,7 @@ int main(int /*argc*/, char** argv) {
         const FrameLog log;
         host.setControlPanel([&panel](float x, float width, float height) { panel.draw(x, width, height); },
                              [&panel, &terrain, &log] {
+                                 terrain->prepareForRebuilds(); // the first frame is on screen
                                  const bool ran = panel.runPendingActions();
                                  if (ran) {
                                      log.note(

@@ -43,3 +43,16 @@ void UploadLuminanceFloat(GLsizei side, const float* samples) {
     // Stays on the texture, so every later upload rebuilds the mipmap chain.
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
 }
+
+void WarmLuminanceFloatMipmaps() {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint scratch = 0;
+    glGenTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D, scratch);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
+    const float samples[4] = {};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE32F_ARB, 2, 2, 0, GL_LUMINANCE, GL_FLOAT, samples);
+    glDeleteTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}

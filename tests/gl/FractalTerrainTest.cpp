@@ -158,6 +158,28 @@ TEST_F(FractalTerrainGL, SecondRebuildCreatesNoProgramOrTexture) {
     EXPECT_EQ(CountNames([](GLuint n) { return glIsTexture(n); }), textureCount);
 }
 
+TEST_F(FractalTerrainGL, PreparingForRebuildsLeavesTexturesAndBindingsAsTheyWere) {
+    buildFrom(32, 1);
+    glActiveTexture(GL_TEXTURE3);
+    GLint boundBefore = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundBefore);
+    const int textureCount = CountNames([](GLuint n) { return glIsTexture(n); });
+    for (int time = 0; time < 2; ++time) {
+        terrain->prepareForRebuilds();
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, boundBefore);
+        EXPECT_EQ(CountNames([](GLuint n) { return glIsTexture(n); }), textureCount);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    terrain->rebuild(&terrain->subdivisionSlider);
+    glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+    std::vector<float> texels(64 * 64);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_EQ(texels, terrain->heightMap);
+}
+
 TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
     auto expectFilters = [&](GLint expected) {
         glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
