@@ -118,7 +118,12 @@ void Erosion::rainAndFlux() {
 
 void Erosion::flowAndErode() {
     const float rain = settings.rain;
-    const float area = cellSize * cellSize;
+    const float area = cellSize * cellSize, perArea = 1.0f / area;
+    const float perCell = 1.0f / cellSize, perTwoCells = 0.5f / cellSize;
+    // The slope between the neighbours on either side, or towards the one there is at an edge.
+    auto slope = [&](bool before, bool after, float low, float high) {
+        return before && after ? (high - low) * perTwoCells : before || after ? (high - low) * perCell : 0.0f;
+    };
     const float dissolving = kDissolving * settings.strength;
     const float deposition = kDeposition * settings.strength;
     ForEachRow(n, [&](int r) {
@@ -135,7 +140,7 @@ void Erosion::flowAndErode() {
             const float outFlux = fluxLeft[i] + fluxRight[i] + fluxUp[i] + fluxDown[i];
             const float out = outFlux * kTimeStep;
             const float in = (inLeft + inRight + inUp + inDown) * kTimeStep;
-            const float newDepth = std::max(0.0f, depth + (in - out) / area);
+            const float newDepth = std::max(0.0f, depth + (in - out) * perArea);
 
             float load = sediment[i] - sedimentShare[i] * outFlux;
             load += (hasLeft ? inLeft * sedimentShare[i - 1] : 0) +
@@ -144,22 +149,23 @@ void Erosion::flowAndErode() {
             const float edgeFlux = (hasLeft ? 0 : fluxLeft[i]) + (hasRight ? 0 : fluxRight[i]) +
                                    (hasUp ? 0 : fluxUp[i]) + (hasDown ? 0 : fluxDown[i]);
             if (edgeFlux > 0) {
-                waterOut += kTimeStep * edgeFlux / area;
+                waterOut += kTimeStep * edgeFlux * perArea;
                 sedimentOut += sedimentShare[i] * edgeFlux;
             }
 
             const float meanDepth = 0.5f * (depth + newDepth);
             float speed = 0;
             if (meanDepth > kStillWater) {
-                const float u = (inLeft - fluxLeft[i] + fluxRight[i] - inRight) / (2 * cellSize * meanDepth);
-                const float v = (inUp - fluxUp[i] + fluxDown[i] - inDown) / (2 * cellSize * meanDepth);
+                const float perCrossSection = perTwoCells / meanDepth;
+                const float u = (inLeft - fluxLeft[i] + fluxRight[i] - inRight) * perCrossSection;
+                const float v = (inUp - fluxUp[i] + fluxDown[i] - inDown) * perCrossSection;
                 speed = std::sqrt(u * u + v * v);
             }
             const float b = terrain[i];
             const float bl = hasLeft ? terrain[i - 1] : b, br = hasRight ? terrain[i + 1] : b;
             const float bu = hasUp ? terrain[i - n] : b, bd = hasDown ? terrain[i + n] : b;
-            const float gx = (br - bl) / (float((hasLeft ? 1 : 0) + (hasRight ? 1 : 0)) * cellSize + 1e-30f);
-            const float gy = (bd - bu) / (float((hasUp ? 1 : 0) + (hasDown ? 1 : 0)) * cellSize + 1e-30f);
+            const float gx = slope(hasLeft, hasRight, bl, br);
+            const float gy = slope(hasUp, hasDown, bu, bd);
             const float tilt = std::sqrt(gx * gx + gy * gy);
             const float sine = tilt / std::sqrt(1.0f + tilt * tilt);
             const float capacity = kCapacity * std::max(sine, kMinimumTilt) * speed;
@@ -179,7 +185,7 @@ void Erosion::flowAndErode() {
             nextWater[i] = newDepth - vapour;
             nextTerrain[i] = height;
             nextSediment[i] = load;
-            flowMask[i] += out / area;
+            flowMask[i] += out * perArea;
         }
         rowEvaporated[r] = evaporated, rowWaterOut[r] = waterOut, rowSedimentOut[r] = sedimentOut;
     });
