@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -67,7 +72,7 @@ std::optional<std::string> FileBrowser::activate(size_t index) {
         enter(directory_ / entry.name);
         return std::nullopt;
     }
-    return (directory_ / entry.name).string();
+    return choose(directory_ / entry.name);
 }
 
 std::optional<std::string> FileBrowser::activateSelection() {
@@ -97,8 +102,24 @@ std::optional<std::string> FileBrowser::openPath(const std::string& text) {
         enter(path);
         return std::nullopt;
     }
-    if (!fs::is_regular_file(path, error)) {
-        message_ = "No such file or folder: " + path.string();
+    return choose(path);
+}
+
+// The listing may be stale: what is chosen is looked at again through a descriptor, opened without
+// blocking so that a FIFO put in a picture's place cannot hold the chooser (or its caller) up.
+std::optional<std::string> FileBrowser::choose(const fs::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        message_ = errno == ENOENT
+                       ? "No such file or folder: " + path.string()
+                       : "The file " + path.string() + " cannot be opened: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status {};
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(descriptor);
+    if (!regular) {
+        message_ = "Not a regular file: " + path.string();
         return std::nullopt;
     }
     if (!offers(path)) {

@@ -28,7 +28,8 @@ class FileBrowser {
     void select(size_t index);
     // Moves the selection by delta entries, stopping at the first and last.
     void moveSelection(int delta);
-    // Enters a folder entry; for a file entry returns its path.
+    // Enters a folder entry; for a file entry returns its path if it still opens as a regular file
+    // of the offered types.
     std::optional<std::string> activate(size_t index);
     std::optional<std::string> activateSelection();
     void goUp();
@@ -39,6 +40,8 @@ class FileBrowser {
   private:
     void enter(const std::filesystem::path& directory);
     bool offers(const std::filesystem::path& file) const;
+    // The path when it opens as a regular file of the offered types; otherwise a message.
+    std::optional<std::string> choose(const std::filesystem::path& path);
 
     std::vector<std::string> types_;
     std::filesystem::path directory_;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +123,34 @@ TEST_F(FileBrowserTest, TypedPathsThatCannotBeOpenedLeaveAMessage) {
         EXPECT_EQ(browser.message(), c.message);
         EXPECT_EQ(browser.directory(), root);
         EXPECT_EQ(browser.entries().size(), 7u);
+    }
+}
+
+// A listed picture replaced after the listing: the chooser looks again when it opens it, and
+// a FIFO (which would block a plain open until a writer came) is refused at once.
+TEST_F(FileBrowserTest, AListedFileSwappedForSomethingElseIsRefusedWithoutBlocking) {
+    struct Case {
+        const char* name;
+        void (*swap)(const fs::path& file);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"fifo", [](const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+         "Not a regular file: "},
+        {"folder", [](const fs::path& file) { fs::create_directory(file); }, "Not a regular file: "},
+        {"removed", [](const fs::path&) {}, "No such file or folder: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileBrowser browser(root, types);
+        ASSERT_EQ(Names(browser)[4], "A.PNG");
+        fs::remove(root / "A.PNG");
+        c.swap(root / "A.PNG");
+        EXPECT_EQ(browser.activate(4), std::nullopt);
+        EXPECT_EQ(browser.message(), c.message + (root / "A.PNG").string());
+        EXPECT_EQ(browser.openPath("A.PNG"), std::nullopt);
+        fs::remove_all(root / "A.PNG");
+        WriteFile(root / "A.PNG", "x");
     }
 }
 
