@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
+#include <set>
 
 namespace {
 class OctreeGL : public testing::Test {
@@ -96,33 +99,102 @@ TEST_F(OctreeGL, IndexBufferWidthFollowsVertexCountAndVendor) {
     }
 }
 
+// The triangles a draw sends, each as its three object-space corners in drawing order, captured
+// with transform feedback.
+using Triangle = std::array<glm::vec3, 3>;
+std::vector<Triangle> TrianglesSent(const std::function<void()>& draw, size_t capacity) {
+    GLuint program = LoadShaders(
+        "varying vec3 corner; void main() { corner = gl_Vertex.xyz; gl_Position = ftransform(); }",
+        "void main() { gl_FragColor = vec4(1.0); }", std::nullopt);
+    const char* varyings[] = {"corner"};
+    glTransformFeedbackVaryings(program, 1, varyings, GL_INTERLEAVED_ATTRIBS);
+    glLinkProgram(program);
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
+    glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(Triangle)), nullptr,
+                 GL_STATIC_READ);
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glUseProgram(program);
+    glEnable(GL_RASTERIZER_DISCARD);
+    glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, query);
+    glBeginTransformFeedback(GL_TRIANGLES);
+    draw();
+    glEndTransformFeedback();
+    glEndQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN);
+    glDisable(GL_RASTERIZER_DISCARD);
+    glUseProgram(0);
+    GLuint written = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &written);
+    std::vector<Triangle> triangles(std::min<size_t>(written, capacity));
+    glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0,
+                       static_cast<GLsizeiptr>(triangles.size() * sizeof(Triangle)), triangles.data());
+    glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, 0);
+    glDeleteQueries(1, &query);
+    glDeleteBuffers(1, &buffer);
+    glDeleteProgram(program);
+    return triangles;
+}
+
+// Vendor 2 keeps grid_64's 16-bit indices, so the node's first index sits at a 2-byte offset; vendor 1
+// gets them widened to 32 bits. Either way the culled draw sends exactly the quadrant's own triangles.
 TEST_F(OctreeGL, CullingDrawsOnlyTheVisibleQuadrant) {
-    globalInfo.gpuVendor = 1;
     testPlatform().copyBuildResource("grid_64.octree");
-    Octree grid("grid_64");
     const matrix44f overview = glm::lookAt(glm::vec3(0, 600, 0.01f), glm::vec3(0), glm::vec3(0, 1, 0));
-    // Straight down onto the middle of the quadrant at x, z < 0, which is node 1.
+    // Straight down onto the middle of the quadrant at x, z < 0, which is node 1 and starts at the
+    // first face, and onto the one at x, z > 0, whose faces start later in the index buffer.
     const matrix44f quarter =
         glm::lookAt(glm::vec3(-128, 100, -128), glm::vec3(-128, 0, -128), glm::vec3(0, 0, -1));
+    const matrix44f farQuarter =
+        glm::lookAt(glm::vec3(128, 100, 128), glm::vec3(128, 0, 128), glm::vec3(0, 0, -1));
     struct Case {
         const char* what;
         matrix44f modelview;
         bool culled;
-        GLuint triangles;
+        size_t triangles;
+        float side; // the quadrant checked: x and z of this sign
+        bool onlyQuadrant;
     };
-    for (const Case& c :
-         {Case{"whole grid, culled", overview, true, 8192}, Case{"quarter, culled", quarter, true, 2048},
-          Case{"quarter, not culled", quarter, false, 8192}}) {
-        globalSettings.disableVFC = !c.culled;
-        view(c.modelview);
-        EXPECT_EQ(trianglesDrawn([&] { grid.renderNode(); }), c.triangles) << c.what;
+    for (int32_t vendor : {1, 2}) {
+        globalInfo.gpuVendor = vendor;
+        Octree grid("grid_64");
+        EXPECT_EQ(grid.indexType(), vendor == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT);
+        for (const Case& c : {Case{"whole grid, culled", overview, true, 8192, -1, false},
+                              Case{"far quarter, culled", farQuarter, true, 2048, 1, true},
+                              Case{"quarter, culled", quarter, true, 2048, -1, true},
+                              Case{"quarter, not culled", quarter, false, 8192, -1, false}}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", vendor " << vendor);
+            globalSettings.disableVFC = !c.culled;
+            view(c.modelview);
+            std::vector<Triangle> sent = TrianglesSent([&] { grid.renderNode(); }, 8192);
+            ASSERT_EQ(sent.size(), c.triangles);
+            std::set<std::array<float, 9>> distinct;
+            float quadrantArea = 0.0f;
+            for (const Triangle& t : sent) {
+                distinct.insert({t[0].x, t[0].y, t[0].z, t[1].x, t[1].y, t[1].z, t[2].x, t[2].y, t[2].z});
+                bool inside = std::all_of(t.begin(), t.end(), [&](const glm::vec3& p) {
+                    return p.x * c.side >= 0 && p.z * c.side >= 0;
+                });
+                quadrantArea += inside ? 0.5f * std::fabs(glm::cross(t[1] - t[0], t[2] - t[0]).y) : 0.0f;
+            }
+            // Distinct triangles that cover the quadrant's whole area are the quadrant's triangles.
+            EXPECT_EQ(distinct.size(), sent.size());
+            EXPECT_FLOAT_EQ(quadrantArea, 256.0f * 256.0f);
+            if (c.onlyQuadrant) {
+                EXPECT_FLOAT_EQ(quadrantArea, 32.0f * static_cast<float>(sent.size()));
+            }
+        }
+        // The list keeps the last culled draw: the quarter view.
+        ASSERT_EQ(grid.visibleNodeStackTop(), 1);
+        EXPECT_EQ(grid.visibleNodeStack()[0], 1);
     }
-    // The list keeps the last culled draw: the quarter view.
-    ASSERT_EQ(grid.visibleNodeStackTop(), 1);
-    EXPECT_EQ(grid.visibleNodeStack()[0], 1);
 }
 
 TEST_F(OctreeGL, RenderingRestoresState) {
+    globalInfo.gpuVendor = 1; // the fixtures' 16-bit indices are widened, as on Mesa
     WriteResource("quad", "octree", EncodeOctree(QuadrantMesh()));
     WriteResource("textured", "octree", EncodeOctree(QuadrantMesh(kOctreeTexturedMagic)));
     Octree plain("quad");
