@@ -22,7 +22,6 @@ int Log2Truncated(uint32_t value) {
 
 FractalTerrain::FractalTerrain() {
     gFractalTerrain = this;
-    heightScale = 30.0f;
     h = 1.0f;
     f = 0.5f;
     meshes_.nameGrids();
@@ -32,6 +31,14 @@ FractalTerrain::FractalTerrain() {
     // could leave the culling boxes, which reach 100 units above the grid.
     waterSlider = {0.0, 0.6, 0.1, 0};
     scaleSlider = {0.0, 90.0, 60.0, 0};
+    waterHeight = waterSlider.floatValue();
+    heightScale = scaleSlider.floatValue();
+}
+
+FractalTerrain::~FractalTerrain() {
+    if (gFractalTerrain == this) {
+        gFractalTerrain = nullptr; // no one may call through a reference to a terrain that is gone
+    }
 }
 
 std::string FractalTerrain::frameTimingText(uint64_t nanoseconds) {

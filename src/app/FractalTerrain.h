@@ -29,6 +29,7 @@ class FractalTerrain : public SceneNode {
   public:
     // init: stores the terrain in gFractalTerrain.
     FractalTerrain();
+    ~FractalTerrain() override;
 
     // Selects the first source picture without building.
     void awakeFromNib();
@@ -67,8 +68,9 @@ class FractalTerrain : public SceneNode {
     bool noisePerLevel = false;
     // The seed of each build: the clock unless the user chose one.
     TerrainSeed seed;
+    // The water and scale sliders' values as held for the panel, from the start.
     float waterHeight = 0.0f;
-    float heightScale = 30.0f;
+    float heightScale = 0.0f;
     uint8_t subdivisionSteps = 0;
     uint8_t renderMode = 0; // 0 wireframe, 1 shading, 2 height coding, 3 terrain texturing
     bool overlayHeightmap = false;

@@ -21,11 +21,15 @@ TerrainSimulation::TerrainSimulation() {
     auto light = std::make_shared<Light>();
     light->setPosition(vector3f(0.0f, 70.0f, 0.0f));
     scene->lights().insert(light);
-    scene->objects().push_back(gFractalTerrain->shared_from_this());
+    if (gFractalTerrain != nullptr) {
+        scene->objects().push_back(gFractalTerrain->shared_from_this());
+    }
     scene->camera().setAxisConfiguration(kCameraAxisConfiguration);
     resetCamera();
     globalSettings.disableVBLSync = 1;
-    gFractalTerrain->rebuild(this);
+    if (gFractalTerrain != nullptr) {
+        gFractalTerrain->rebuild(this);
+    }
     speed_ = 0.0f;
     if (globalInfo.gpuVendor == 1) {
         CurrentPlatform().runAlert(

@@ -95,10 +95,28 @@ TEST_F(FractalTerrainGL, StartUpAssemblesSceneAtStartPose) {
         "updates resolve driver problems and thus fix Hillscape");
     EXPECT_EQ(world.startupAlerts[0].button, "I'll use it at my own risk");
     EXPECT_FALSE(world.startupAlerts[0].critical);
-    simulation->resetCamera();
-    EXPECT_EQ(camera.position(), vector3f(300, 250, 0));
-    EXPECT_EQ(camera.rotation(), vector3f(-45, 90, 0));
-    EXPECT_EQ(simulation->speed(), 0.0f);
+    EXPECT_EQ(world.startupCameraPosition, vector3f(300, 250, 0));
+    EXPECT_EQ(world.startupCameraRotation, vector3f(-45, 90, 0));
+    EXPECT_EQ(world.startupSpeed, 0.0f);
+    // The node is at (0, 70, 0); the GL light stayed where the identity modelview put it: the eye.
+    EXPECT_EQ(world.startupLightPosition, vector3f(0, 70, 0));
+    EXPECT_EQ(world.startupLightEyePosition, (std::array<float, 4>{0, 0, 0, 1}));
+}
+
+// Without a terrain the simulation still sets up the light and camera, and calls nothing through
+// the absent reference. A fresh process, since light numbers are never reused.
+TEST(TerrainSimulationDeathTest, StartsWithoutATerrain) {
+    EXPECT_EXIT(
+        {
+            Scene::sharedScene();
+            gFractalTerrain = nullptr;
+            TerrainSimulation simulation;
+            std::exit(scene->objects().empty() && scene->lights().size() == 1 &&
+                              scene->camera().position() == vector3f(300, 250, 0)
+                          ? 0
+                          : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {

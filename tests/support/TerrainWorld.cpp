@@ -1,6 +1,7 @@
 #include "support/TerrainWorld.h"
 
 #include "engine/Globals.h"
+#include "engine/Light.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"
 
@@ -20,6 +21,13 @@ TerrainWorld& SharedTerrainWorld() {
         made.simulation = std::make_shared<TerrainSimulation>();
         made.startupAlerts = testPlatform().alerts;
         made.startupSettings = globalSettings;
+        made.startupCameraPosition = scene->camera().position();
+        made.startupCameraRotation = scene->camera().rotation();
+        made.startupSpeed = made.simulation->speed();
+        if (scene->lights().size() == 1) {
+            made.startupLightPosition = (*scene->lights().begin())->position();
+        }
+        glGetLightfv(GL_LIGHT0, GL_POSITION, made.startupLightEyePosition.data());
         return made;
     }();
     scene->setSimulator(world.simulation);

@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "support/TestPlatform.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct TerrainWorld {
     std::vector<RecordedAlert> startupAlerts;
     // The shared settings right after start-up; later tests may change them.
     Settings startupSettings{};
+    // The camera, its speed and the light right after start-up, before any test moved them.
+    vector3f startupCameraPosition{};
+    vector3f startupCameraRotation{};
+    float startupSpeed = -1.0f;
+    vector3f startupLightPosition{};
+    std::array<float, 4> startupLightEyePosition{};
 };
 
 // Builds the world on first use with the build tree's resources; needs the GL context current.

@@ -44,6 +44,18 @@ class FractalTerrainImportTest : public testing::Test {
     std::filesystem::path pictures;
 };
 
+TEST_F(FractalTerrainImportTest, StartsWithTheSlidersValuesAndLeavesNoReferenceBehind) {
+    {
+        FractalTerrain terrain;
+        EXPECT_EQ(terrain.waterHeight, terrain.waterSlider.floatValue());
+        EXPECT_EQ(terrain.heightScale, terrain.scaleSlider.floatValue());
+        EXPECT_FLOAT_EQ(terrain.waterHeight, 0.1f);
+        EXPECT_EQ(terrain.heightScale, 60.0f);
+        EXPECT_EQ(gFractalTerrain, &terrain);
+    }
+    EXPECT_EQ(gFractalTerrain, nullptr);
+}
+
 TEST_F(FractalTerrainImportTest, AwakeChoosesFirstBuiltInPictureWithoutBuilding) {
     FractalTerrain terrain;
     EXPECT_EQ(gFractalTerrain, &terrain);
