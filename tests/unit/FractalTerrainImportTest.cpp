@@ -158,7 +158,10 @@ TEST_F(FractalTerrainImportTest, SliderFitsPictureSize) {
     }
 }
 
-TEST_F(FractalTerrainImportTest, BrokenBuiltInPictureIsFatal) {
+// Not in the fixture: a death test's child runs the test's set-up again but exits inside the
+// statement, before any tear-down, and would leave its picture folder behind.
+TEST(FractalTerrainImportDeathTest, BrokenBuiltInPictureIsFatal) {
+    testPlatform().clear();
     std::filesystem::path resources = testPlatform().useTemporaryResources();
     EXPECT_EXIT(
         {
