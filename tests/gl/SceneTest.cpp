@@ -1,11 +1,14 @@
 #include "engine/Scene.h"
 #include "engine/Globals.h"
+#include "engine/Light.h"
+#include "support/TerrainWorld.h"
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -203,10 +206,15 @@ TEST(SceneKeys, DebugTogglesConsumeHandledKeys) {
 }
 
 // Appends its name to a shared log on update and render.
+// The x of the scene's one light, which moves by its speed in the light update.
+std::string LightX() {
+    return std::to_string(static_cast<int>((*scene->lights().begin())->position().x));
+}
+
 class OrderNode : public SceneNode {
   public:
     OrderNode(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-    void updateNode() override { log_.push_back("update " + name_); }
+    void updateNode() override { log_.push_back("update " + name_ + ", light at " + LightX()); }
     void renderNode() override { log_.push_back("render " + name_); }
 
   private:
@@ -219,31 +227,64 @@ class OrderSimulation : public Simulation {
     explicit OrderSimulation(std::vector<std::string>& log) : log_(log) {}
     void update() override {
         log_.push_back("update simulation, camera at " +
-                       std::to_string(static_cast<int>(scene->camera().position().x)));
+                       std::to_string(static_cast<int>(scene->camera().position().x)) + ", light at " +
+                       LightX());
     }
-    void render() override { log_.push_back("render simulation"); }
+    // What the render found already done: the clear (one pixel) and the camera's modelview.
+    void render() override {
+        log_.push_back("render simulation");
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixelAtRender.data());
+        glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelviewAtRender));
+    }
+
+    std::array<unsigned char, 4> pixelAtRender{};
+    glm::mat4 modelviewAtRender{};
 
   private:
     std::vector<std::string>& log_;
 };
 
+// Keys, simulation, camera, lights, objects; then clear, identity and camera, simulation, lights,
+// objects. The light and camera move by their speeds, so each step shows whether the one before ran.
 TEST(SceneCycle, UpdateAndRenderOrder) {
+    SharedTerrainWorld(); // the run's one light
     Scene* shared = Scene::sharedScene();
+    ASSERT_EQ(shared->lights().size(), 1u);
+    Light& light = **shared->lights().begin();
+    const vector3f savedLightPosition = light.position();
     std::vector<std::string> log;
     auto savedObjects = shared->objects();
     auto savedSimulator = shared->simulator();
     shared->setObjects(
         {std::make_shared<OrderNode>("first", log), std::make_shared<OrderNode>("second", log)});
-    shared->setSimulator(std::make_shared<OrderSimulation>(log));
+    auto simulation = std::make_shared<OrderSimulation>(log);
+    shared->setSimulator(simulation);
     shared->camera().setPosition({0, 0, 0});
     shared->camera().setSpeed({1, 0, 0});
+    light.setPosition({5, 0, 0});
+    light.setSpeed({1, 0, 0});
     shared->update();
+    // Something drawn and a stray modelview before the render: the render must clear and replace it.
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    glLoadIdentity();
+    glTranslatef(7, 7, 7);
     shared->render();
+    glLoadIdentity();
+    shared->camera().applyCameraTransformation();
+    glm::mat4 cameraModelview;
+    glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(cameraModelview));
     shared->camera().setSpeed({0, 0, 0});
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"update simulation, camera at 0", "update first", "update second",
-                                        "render simulation", "render first", "render second"}));
+    light.setSpeed({0, 0, 0});
+    light.setPosition(savedLightPosition);
+    EXPECT_EQ(log, (std::vector<std::string>{"update simulation, camera at 0, light at 5",
+                                             "update first, light at 6", "update second, light at 6",
+                                             "render simulation", "render first", "render second"}));
     EXPECT_EQ(shared->camera().position().x, 1.0f);
+    EXPECT_EQ(simulation->pixelAtRender, (std::array<unsigned char, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(simulation->modelviewAtRender, cameraModelview);
+    EXPECT_NE(cameraModelview, glm::translate(glm::mat4(1.0f), glm::vec3(7, 7, 7)));
     shared->setObjects(savedObjects);
     shared->setSimulator(savedSimulator);
 }
