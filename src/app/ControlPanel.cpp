@@ -82,6 +82,7 @@ void ControlPanel::draw(float x, float width, float height) {
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PushItemWidth(-1.0f);
+    drawFile();
     drawSource();
     drawLoadedFile();
     drawSubdivision();
@@ -364,6 +365,38 @@ void ControlPanel::takeShortcuts() {
     if (TakePressedKey(KeyCharacters::kF1)) {
         help_.toggle();
     }
+    if (TakePressedKey(KeyCharacters::kF12)) {
+        takeScreenshot();
+    }
+    if (TakePressedKey(KeyCharacters::ControlCharacter('s'))) {
+        later([this] { exports_.exportHeightMap(); });
+    }
+    if (TakePressedKey(KeyCharacters::ControlCharacter('e'))) {
+        later([this] { exports_.exportMesh(); });
+    }
+}
+
+void ControlPanel::takeScreenshot() {
+    later([this, shot = ViewScreenshot::capture()] { exports_.saveScreenshot(shot); });
+}
+
+void ControlPanel::drawFile() {
+    Heading("File");
+    const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;
+    if (ImGui::Button("Height map...", ImVec2(third, 0.0f))) {
+        later([this] { exports_.exportHeightMap(); });
+    }
+    placeItem("export.heightmap");
+    ImGui::SameLine();
+    if (ImGui::Button("Mesh...", ImVec2(third, 0.0f))) {
+        later([this] { exports_.exportMesh(); });
+    }
+    placeItem("export.mesh");
+    ImGui::SameLine();
+    if (ImGui::Button("Screenshot...", ImVec2(third, 0.0f))) {
+        takeScreenshot();
+    }
+    placeItem("export.screenshot");
 }
 
 void ControlPanel::drawInfo() {

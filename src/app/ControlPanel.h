@@ -2,6 +2,7 @@
 // The terrain's control panel drawn with Dear ImGui: a fixed side panel showing and editing the
 // FractalTerrain's panel state. Actions the user triggers while a frame is being built are kept
 // and run once that frame has been rendered, since some open modal UI of their own.
+#include "app/ExportActions.h"
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 
@@ -20,7 +21,7 @@ class ControlPanel {
     // The panel's width at the window's right edge, in pixels.
     static constexpr int kWidth = 340;
 
-    explicit ControlPanel(FractalTerrain& terrain) : terrain_(terrain) {}
+    explicit ControlPanel(FractalTerrain& terrain) : terrain_(terrain), exports_(terrain) {}
 
     // Draws the panel into the current ImGui frame, in the full-height strip from x to x + width.
     void draw(float x, float width, float height);
@@ -37,6 +38,9 @@ class ControlPanel {
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
     void drawSource();
     void drawLoadedFile();
+    void drawFile();
+    // Reads the view now, before the panel is drawn over the frame; asks where to save it later.
+    void takeScreenshot();
     void drawSubdivision();
     void drawTickMarks(const Slider& slider);
     void drawGeneration();
@@ -59,6 +63,7 @@ class ControlPanel {
 
     FractalTerrain& terrain_;
     HelpOverlay help_;
+    ExportActions exports_;
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;
     PanelLayout layout_;

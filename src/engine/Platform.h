@@ -22,6 +22,10 @@ class Platform {
     // (lower case, without the dot). The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> runOpenPanel(const std::string& directory,
                                                     const std::vector<std::string>& types) = 0;
+    // Modal save panel opened in directory with name filled in, offering the extensions in types;
+    // the user confirmed replacing an existing file. The path to write, or nothing when cancelled.
+    virtual std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
+                                                    const std::vector<std::string>& types) = 0;
     // Folder holding the application's resources.
     virtual std::filesystem::path resourceDirectory() const = 0;
 };

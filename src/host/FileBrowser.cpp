@@ -129,6 +129,33 @@ std::optional<std::string> FileBrowser::choose(const fs::path& path) {
     return path.string();
 }
 
+std::optional<std::string> FileBrowser::savePath(const std::string& name) {
+    if (name.empty()) {
+        message_ = "Type a name for the file.";
+        return std::nullopt;
+    }
+    const fs::path path = (directory_ / name).lexically_normal();
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        enter(path);
+        return std::nullopt;
+    }
+    if (!fs::is_directory(path.parent_path(), error)) {
+        message_ = "No such folder: " + path.parent_path().string();
+        return std::nullopt;
+    }
+    if (!offers(path)) {
+        std::string extensions;
+        for (const std::string& type : types_) {
+            extensions += (extensions.empty() ? "." : ", .") + type;
+        }
+        message_ = "The name must end in one of " + extensions + ": " + path.filename().string();
+        return std::nullopt;
+    }
+    message_.clear();
+    return path.string();
+}
+
 void FileBrowser::enter(const fs::path& directory) {
     std::error_code error;
     fs::path absolute = fs::absolute(directory, error).lexically_normal();

@@ -36,6 +36,10 @@ class FileBrowser {
     // A typed path, relative to the current folder unless absolute: a folder is entered, a file of
     // the offered types is returned, anything else leaves a message.
     std::optional<std::string> openPath(const std::string& text);
+    // A typed name to save under, relative to the current folder unless absolute: a folder is
+    // entered; a name in an existing folder with one of the offered types is returned, whether or not
+    // the file exists; anything else leaves a message.
+    std::optional<std::string> savePath(const std::string& name);
 
   private:
     void enter(const std::filesystem::path& directory);

@@ -7,14 +7,22 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <filesystem>
+#include <utility>
+
 namespace {
 
 constexpr Uint32 kIdleWakeMilliseconds = 100; // keeps the caret blinking without input
 
-// One modal run: the browser, the editable path and how the run ended.
+namespace fs = std::filesystem;
+
+// One modal run: the browser, the editable path and how the run ended. Saving adds the name field
+// and the question whether to replace an existing file.
 struct ChooserSession {
-    ChooserSession(const std::string& directory, const std::vector<std::string>& types)
-        : browser(directory, types), pathText(browser.location()), shownLocation(pathText) {}
+    ChooserSession(const std::string& directory, const std::vector<std::string>& types,
+                   std::optional<std::string> name = std::nullopt)
+        : browser(directory, types), pathText(browser.location()), shownLocation(pathText),
+          saveName(std::move(name)) {}
 
     // The browser moved on: show its new place unless the user is editing the path.
     void syncPath() {
@@ -30,6 +38,17 @@ struct ChooserSession {
         syncPath();
     }
     void cancel() { done = true; }
+    bool saving() const { return saveName.has_value(); }
+    // Saves under the typed name, asking first when the file exists.
+    void save() {
+        std::optional<std::string> path = browser.savePath(*saveName);
+        std::error_code error;
+        if (path && fs::exists(*path, error)) {
+            replacing = path;
+        } else {
+            finish(path);
+        }
+    }
 
     FileBrowser browser;
     std::string pathText;
@@ -39,15 +58,41 @@ struct ChooserSession {
     bool done = false;
     bool quitRequested = false;
     std::optional<std::string> result;
+    std::optional<std::string> saveName;
+    bool nameFieldActive = false;
+    bool focusName = true;
+    std::optional<std::string> replacing; // an existing file the user is asked about
 };
 
+void HandleReplaceKey(ChooserSession& session, SDL_Keycode key) {
+    if (key == SDLK_ESCAPE) {
+        session.replacing.reset();
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        session.finish(std::exchange(session.replacing, std::nullopt));
+    }
+}
+
+// Return on the selection: folders are entered; when saving, a file is saved over.
+void ActivateSelection(ChooserSession& session) {
+    const std::optional<size_t> selection = session.browser.selection();
+    if (session.saving() && !(selection && session.browser.entries()[*selection].isFolder)) {
+        session.save();
+    } else {
+        session.finish(session.browser.activateSelection());
+    }
+}
+
 void HandleKey(ChooserSession& session, SDL_Keycode key) {
+    if (session.replacing) {
+        HandleReplaceKey(session, key);
+        return;
+    }
     if (key == SDLK_ESCAPE) {
         session.cancel();
         return;
     }
-    if (session.pathFieldActive) {
-        return; // the path field has the keys
+    if (session.pathFieldActive || session.nameFieldActive) {
+        return; // the text field has the keys
     }
     switch (key) {
     case SDLK_UP:
@@ -58,7 +103,7 @@ void HandleKey(ChooserSession& session, SDL_Keycode key) {
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        session.finish(session.browser.activateSelection());
+        ActivateSelection(session);
         break;
     case SDLK_BACKSPACE:
         session.browser.goUp();
@@ -80,6 +125,9 @@ void DrawEntries(ChooserSession& session) {
         const bool selected = session.browser.selection() == index;
         if (ImGui::Selectable(label.c_str(), selected, ImGuiSelectableFlags_AllowDoubleClick)) {
             session.browser.select(index);
+            if (session.saving() && !entry.isFolder) {
+                session.saveName = entry.name;
+            }
             if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
                 activated = index;
             }
@@ -90,10 +138,52 @@ void DrawEntries(ChooserSession& session) {
         }
     }
     if (activated) { // after the loop: entering a folder replaces the entries
-        session.finish(session.browser.activate(*activated));
+        if (session.saving() && !entries[*activated].isFolder) {
+            session.save();
+        } else {
+            session.finish(session.browser.activate(*activated));
+        }
     } else {
         session.syncPath();
     }
+}
+
+void DrawNameField(ChooserSession& session) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Name");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(-1.0f);
+    if (std::exchange(session.focusName, false)) {
+        ImGui::SetKeyboardFocusHere();
+    }
+    if (ImGui::InputText("##name", &*session.saveName, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        session.nameFieldActive = false;
+        session.save();
+    }
+    session.nameFieldActive = ImGui::IsItemActive();
+}
+
+void DrawReplaceQuestion(ChooserSession& session) {
+    if (session.replacing && !ImGui::IsPopupOpen("Replace file")) {
+        ImGui::OpenPopup("Replace file");
+    }
+    if (!ImGui::BeginPopupModal("Replace file", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+        return;
+    }
+    if (!session.replacing) {
+        ImGui::CloseCurrentPopup();
+    } else {
+        ImGui::Text("%s already exists.", session.replacing->c_str());
+        ImGui::TextUnformatted("Replace it?");
+        if (ImGui::Button("Replace", ImVec2(90.0f, 0))) {
+            session.finish(std::exchange(session.replacing, std::nullopt));
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel", ImVec2(90.0f, 0))) {
+            session.replacing.reset();
+        }
+    }
+    ImGui::EndPopup();
 }
 
 void DrawChooser(ChooserSession& session) {
@@ -105,7 +195,7 @@ void DrawChooser(ChooserSession& session) {
     ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
     ImGui::Begin("Open", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::TextUnformatted("Open a picture");
+    ImGui::TextUnformatted(session.saving() ? "Save as" : "Open a picture");
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::InputText("##path", &session.pathText, ImGuiInputTextFlags_EnterReturnsTrue)) {
         session.pathFieldActive = false;
@@ -115,10 +205,14 @@ void DrawChooser(ChooserSession& session) {
     if (!session.browser.message().empty()) {
         ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", session.browser.message().c_str());
     }
-    const float footer = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().ItemSpacing.y;
+    const float footer = ImGui::GetFrameHeightWithSpacing() * (session.saving() ? 2.0f : 1.0f) +
+                         ImGui::GetStyle().ItemSpacing.y;
     ImGui::BeginChild("entries", ImVec2(0, -footer), true);
     DrawEntries(session);
     ImGui::EndChild();
+    if (session.saving()) {
+        DrawNameField(session);
+    }
     const float buttonWidth = 90.0f;
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - 2 * buttonWidth -
                          ImGui::GetStyle().ItemSpacing.x);
@@ -126,27 +220,28 @@ void DrawChooser(ChooserSession& session) {
         session.cancel();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Open", ImVec2(buttonWidth, 0))) {
+    if (session.saving()) {
+        if (ImGui::Button("Save", ImVec2(buttonWidth, 0))) {
+            session.save();
+        }
+    } else if (ImGui::Button("Open", ImVec2(buttonWidth, 0))) {
         session.finish(session.browser.selection() ? session.browser.activateSelection()
                                                    : session.browser.openPath(session.pathText));
     }
+    DrawReplaceQuestion(session);
     ImGui::End();
     ImGui::PopStyleColor();
 }
 
-} // namespace
-
-std::optional<std::string> FileChooser::run(const std::string& directory,
-                                            const std::vector<std::string>& types) {
-    ChooserSession session(directory, types);
+std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surface, ImGuiLayer& imgui) {
     while (!session.done) {
         SDL_Event event;
         bool hasEvent = SDL_WaitEventTimeout(&event, kIdleWakeMilliseconds) != 0;
         for (; hasEvent && !session.done; hasEvent = SDL_PollEvent(&event) != 0) {
-            if (surface_.takeTimerTick(event)) {
+            if (surface.takeTimerTick(event)) {
                 continue; // no scene frames while the chooser is up
             }
-            imgui_.processEvent(event);
+            imgui.processEvent(event);
             if (event.type == SDL_QUIT) {
                 session.quitRequested = true;
                 session.cancel();
@@ -154,10 +249,10 @@ std::optional<std::string> FileChooser::run(const std::string& directory,
                 HandleKey(session, event.key.keysym.sym);
             }
         }
-        imgui_.newFrame();
+        imgui.newFrame();
         DrawChooser(session);
-        imgui_.render();
-        SDL_GL_SwapWindow(surface_.window());
+        imgui.render();
+        SDL_GL_SwapWindow(surface.window());
     }
     if (session.quitRequested) {
         SDL_Event quit{};
@@ -165,6 +260,20 @@ std::optional<std::string> FileChooser::run(const std::string& directory,
         SDL_PushEvent(&quit);
     }
     // The chooser covered the view: the scene draws itself again.
-    surface_.setNeedsDisplay();
+    surface.setNeedsDisplay();
     return session.result;
+}
+
+} // namespace
+
+std::optional<std::string> FileChooser::run(const std::string& directory,
+                                            const std::vector<std::string>& types) {
+    ChooserSession session(directory, types);
+    return RunSession(session, surface_, imgui_);
+}
+
+std::optional<std::string> FileChooser::runSave(const std::string& directory, const std::string& name,
+                                                const std::vector<std::string>& types) {
+    ChooserSession session(directory, types, name);
+    return RunSession(session, surface_, imgui_);
 }

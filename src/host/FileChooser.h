@@ -1,6 +1,6 @@
 #pragma once
-// The open panel: a file browser drawn with Dear ImGui over the whole main window, run modally in
-// its own event loop until the user opens a file or cancels.
+// The open and save panels: a file browser drawn with Dear ImGui over the whole main window, run
+// modally in its own event loop until the user opens (or saves) a file or cancels.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +15,10 @@ class FileChooser {
     // The chosen file's path, or nothing when the user cancelled (closing the window cancels too,
     // and the quit request is passed on to the main loop).
     std::optional<std::string> run(const std::string& directory, const std::vector<std::string>& types);
+    // The path to save under: the name field starts as name; an existing file is replaced only once
+    // the user confirmed it. Nothing when the user cancelled.
+    std::optional<std::string> runSave(const std::string& directory, const std::string& name,
+                                       const std::vector<std::string>& types);
 
   private:
     SdlSurface& surface_;

@@ -31,6 +31,15 @@ std::optional<std::string> SdlPlatform::runOpenPanel(const std::string& director
     return chooser_->run(directory, types);
 }
 
+std::optional<std::string> SdlPlatform::runSavePanel(const std::string& directory, const std::string& name,
+                                                     const std::vector<std::string>& types) {
+    if (chooser_ == nullptr) {
+        log("Warning: no window to show the file chooser in");
+        return std::nullopt;
+    }
+    return chooser_->runSave(directory, name, types);
+}
+
 bool SdlPlatform::showMessageBox(Uint32 kind, const std::string& title, const std::string& message,
                                  const std::string& button) const {
     // An unattended run (HILLSCAPE_EXIT_AFTER_FRAMES) never waits: its alerts only go to stderr.

@@ -18,6 +18,8 @@ class SdlPlatform : public Platform {
     void log(const std::string& line) override;
     std::optional<std::string> runOpenPanel(const std::string& directory,
                                             const std::vector<std::string>& types) override;
+    std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
+                                            const std::vector<std::string>& types) override;
     std::filesystem::path resourceDirectory() const override { return resourceDirectory_; }
 
     // From now on alerts are modal to window and the open panel runs in it.

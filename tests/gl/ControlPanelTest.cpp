@@ -8,11 +8,14 @@
 #include "terrain/Random.h"
 
 #include <epoxy/gl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <stb_image.h>
 
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -331,6 +334,129 @@ TEST_F(ControlPanelGL, F1ShowsAndHidesTheKeysOverlay) {
     frame(ImVec2(0, 0), false);
     EXPECT_FALSE(panel.showsHelp());
     pressedKeys.clear();
+}
+
+// Each export asks the save panel where to write, in the home folder with a name of its kind.
+class ControlPanelExportGL : public ControlPanelGL {
+  protected:
+    void SetUp() override {
+        ControlPanelGL::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("panel-export-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        testPlatform().clear();
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        testPlatform().clear();
+        ControlPanelGL::TearDown();
+    }
+
+    std::filesystem::path folder;
+};
+
+struct ExportCase {
+    const char* button;    // clicked in the panel
+    float inset;           // where the button lies from the panel's left edge
+    const char* shortcut;  // or pressed: the code in pressedKeys
+    const char* name;      // the name the save panel suggests
+    const char* file;      // what the test answers
+    const char* signature; // how the written file begins
+};
+
+const ExportCase kExports[] = {
+    {"Height map...", 40.0f, "19", "terrain.png", "map.png", "\x89PNG"},
+    {"Height map...", 40.0f, "19", "terrain.png", "map.tif", "II*"},
+    {"Mesh...", 170.0f, "5", "terrain.glb", "mesh.glb", "glTF"},
+    {"Mesh...", 170.0f, "5", "terrain.glb", "mesh.stl", ""},
+    {"Screenshot...", 290.0f, "63247", "screenshot.png", "view.png", "\x89PNG"},
+};
+
+std::string FileStart(const std::filesystem::path& path, size_t length) {
+    std::ifstream in(path, std::ios::binary);
+    std::string start(length, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(length));
+    return start;
+}
+
+TEST_F(ControlPanelExportGL, ButtonsAndShortcutsSaveWhereTheSavePanelSays) {
+    for (const ExportCase& c : kExports) {
+        for (bool byKey : {false, true}) {
+            const std::filesystem::path target = folder / c.file;
+            std::filesystem::remove(target);
+            testPlatform().clear();
+            testPlatform().savePanelAnswers.push_back(target.string());
+            if (byKey) {
+                pressedKeys = {c.shortcut};
+                frame(ImVec2(0, 0), false);
+                EXPECT_TRUE(pressedKeys.empty()) << c.shortcut;
+            } else {
+                click(c.button, c.inset);
+            }
+            ASSERT_TRUE(panel.hasPendingActions()) << c.button;
+            panel.runPendingActions();
+            ASSERT_EQ(testPlatform().savePanelRequests.size(), 1u) << c.button;
+            EXPECT_EQ(testPlatform().savePanelRequests[0].name, c.name);
+            if (const char* home = std::getenv("HOME")) {
+                EXPECT_EQ(testPlatform().savePanelRequests[0].directory, home);
+            }
+            EXPECT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+            ASSERT_TRUE(std::filesystem::is_regular_file(target)) << target;
+            EXPECT_EQ(FileStart(target, std::strlen(c.signature)), c.signature) << target;
+        }
+    }
+}
+
+TEST_F(ControlPanelExportGL, TheScreenshotIsTheViewAtItsSizeWithoutThePanel) {
+    const std::filesystem::path target = folder / "view.png";
+    testPlatform().savePanelAnswers.push_back(target.string());
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f); // the "scene": all green
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    pressedKeys = {std::to_string(0xF70F)};
+    frame(ImVec2(0, 0), false);
+    panel.runPendingActions();
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(target.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(width, viewport[2]);
+    EXPECT_EQ(height, viewport[3]);
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[1], 255);
+    EXPECT_EQ(pixels[(static_cast<size_t>(width) * height - 1) * 3 + 1], 255);
+    stbi_image_free(pixels);
+}
+
+// A write that cannot happen is an alert naming the file and the reason; nothing is left behind.
+TEST_F(ControlPanelExportGL, AFailedWriteIsAnAlertNamingTheFileAndTheReason) {
+    std::filesystem::create_directories(folder / "taken.png");
+    const std::string cases[] = {(folder / "missing" / "map.png").string(), (folder / "taken.png").string()};
+    for (const std::string& target : cases) {
+        testPlatform().clear();
+        testPlatform().savePanelAnswers.push_back(target);
+        click("Height map...", 40.0f);
+        panel.runPendingActions();
+        ASSERT_EQ(testPlatform().alerts.size(), 1u) << target;
+        EXPECT_EQ(testPlatform().alerts[0].title, "Fractal Terrain");
+        EXPECT_THAT(testPlatform().alerts[0].message, testing::StartsWith("Can't write " + target + ": "));
+        EXPECT_GT(testPlatform().alerts[0].message.size(), ("Can't write " + target + ": ").size());
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"taken.png"});
+}
+
+TEST_F(ControlPanelExportGL, CancellingTheSavePanelWritesNothing) {
+    click("Mesh...", 170.0f);
+    panel.runPendingActions();
+    EXPECT_EQ(testPlatform().savePanelRequests.size(), 1u);
+    EXPECT_TRUE(testPlatform().alerts.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 } // namespace

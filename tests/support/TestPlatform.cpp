@@ -43,11 +43,24 @@ std::optional<std::string> TestPlatform::runOpenPanel(const std::string& directo
     return answer;
 }
 
+std::optional<std::string> TestPlatform::runSavePanel(const std::string& directory, const std::string& name,
+                                                      const std::vector<std::string>& types) {
+    savePanelRequests.push_back({directory, name, types});
+    if (savePanelAnswers.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = savePanelAnswers.front();
+    savePanelAnswers.pop_front();
+    return answer;
+}
+
 void TestPlatform::clear() {
     alerts.clear();
     logLines.clear();
     openPanelRequests.clear();
     openPanelAnswers.clear();
+    savePanelRequests.clear();
+    savePanelAnswers.clear();
     alertHook = nullptr;
 }
 

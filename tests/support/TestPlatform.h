@@ -17,6 +17,12 @@ struct RecordedAlert {
     bool critical = false;
 };
 
+struct SavePanelRequest {
+    std::string directory;
+    std::string name;
+    std::vector<std::string> types;
+};
+
 struct OpenPanelRequest {
     std::string directory;
     std::vector<std::string> types;
@@ -32,6 +38,8 @@ class TestPlatform : public Platform {
                           const std::string& button) override;
     void log(const std::string& line) override;
     std::optional<std::string> runOpenPanel(const std::string& directory,
+                                            const std::vector<std::string>& types) override;
+    std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                             const std::vector<std::string>& types) override;
     std::filesystem::path resourceDirectory() const override { return resources; }
 
@@ -51,6 +59,9 @@ class TestPlatform : public Platform {
     std::vector<OpenPanelRequest> openPanelRequests;
     // Answers of the open panel, first one first; an empty deque answers "cancelled".
     std::deque<std::optional<std::string>> openPanelAnswers;
+    // The save panel likewise.
+    std::vector<SavePanelRequest> savePanelRequests;
+    std::deque<std::optional<std::string>> savePanelAnswers;
     // Called for every alert while it is shown, to look at the state the user sees.
     std::function<void(const RecordedAlert&)> alertHook;
 

@@ -173,4 +173,34 @@ TEST_F(FileBrowserTest, AMissingFolderShowsAMessage) {
     EXPECT_EQ(browser.message(), "");
 }
 
+struct SaveCase {
+    std::string name;
+    std::string path;    // empty: nothing to save under
+    std::string message; // what the browser then says
+};
+
+// Saving takes a new or existing file of the offered types in an existing folder; a folder is entered.
+TEST_F(FileBrowserTest, SavePathTakesNamesOfTheOfferedTypesInExistingFolders) {
+    const SaveCase cases[] = {
+        {"new.png", (root / "new.png").string(), ""},
+        {"b.png", (root / "b.png").string(), ""},
+        {"pictures/out.JPG", (root / "pictures" / "out.JPG").string(), ""},
+        {(root / "abs.png").string(), (root / "abs.png").string(), ""},
+        {"", "", "Type a name for the file."},
+        {"notes.txt", "", "The name must end in one of .png, .jpg: notes.txt"},
+        {"plain", "", "The name must end in one of .png, .jpg: plain"},
+        {"nowhere/x.png", "", "No such folder: " + (root / "nowhere").string()},
+    };
+    for (const SaveCase& c : cases) {
+        FileBrowser browser(root, types);
+        const std::optional<std::string> path = browser.savePath(c.name);
+        EXPECT_EQ(path.value_or(""), c.path) << c.name;
+        EXPECT_EQ(browser.message(), c.message) << c.name;
+    }
+    FileBrowser browser(root, types);
+    EXPECT_EQ(browser.savePath("pictures"), std::nullopt);
+    EXPECT_EQ(browser.directory(), root / "pictures");
+    EXPECT_EQ(browser.message(), "");
+}
+
 } // namespace

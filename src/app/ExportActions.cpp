@@ -1,0 +1,64 @@
+#include "app/ExportActions.h"
+
+#include "app/FractalTerrain.h"
+#include "engine/Platform.h"
+#include "terrain/ExportError.h"
+#include "terrain/RgbPngExport.h"
+#include "terrain/TerrainExport.h"
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kHeightMapTypes = {"png", "r16", "tif", "tiff"};
+const std::vector<std::string> kMeshTypes = {"glb", "stl"};
+const std::vector<std::string> kScreenshotTypes = {"png"};
+
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr ? user->pw_dir : "/";
+}
+
+// Asks where to save and writes there; a failure becomes the alert.
+void SaveThrough(const std::string& name, const std::vector<std::string>& types,
+                 const std::function<void(const std::string&)>& write) {
+    const std::optional<std::string> path = CurrentPlatform().runSavePanel(HomeDirectory(), name, types);
+    if (!path) {
+        return;
+    }
+    try {
+        write(*path);
+    } catch (const ExportError& error) {
+        CurrentPlatform().runAlert("Fractal Terrain", error.what(), "OK");
+    }
+}
+
+} // namespace
+
+void ExportActions::exportHeightMap() const {
+    SaveThrough("terrain.png", kHeightMapTypes, [this](const std::string& path) {
+        ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
+    });
+}
+
+void ExportActions::exportMesh() const {
+    SaveThrough("terrain.glb", kMeshTypes, [this](const std::string& path) {
+        const MeshSettings settings{terrain_.scaleSlider.floatValue(), terrain_.waterSlider.floatValue(),
+                                    terrain_.filterBilinearily};
+        ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, settings);
+    });
+}
+
+void ExportActions::saveScreenshot(const ViewScreenshot& shot) const {
+    SaveThrough("screenshot.png", kScreenshotTypes,
+                [&shot](const std::string& path) { WriteRgbPng(path, shot.width, shot.height, shot.rgb); });
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The File section's actions: the height map, the raised mesh or a screenshot of the view, each
+// saved through the save panel in the user's home folder. A failed write is an alert naming the
+// file and the reason; nothing is left under the chosen name then.
+#include "app/ViewScreenshot.h"
+
+class FractalTerrain;
+
+class ExportActions {
+  public:
+    explicit ExportActions(FractalTerrain& terrain) : terrain_(terrain) {}
+
+    void exportHeightMap() const;
+    void exportMesh() const;
+    void saveScreenshot(const ViewScreenshot& shot) const;
+
+  private:
+    FractalTerrain& terrain_;
+};
