@@ -376,6 +376,10 @@ void ControlPanel::takeShortcuts() {
     }
 }
 
+void ControlPanel::dropFile(const std::string& path) {
+    later([this, path] { terrain_.chooseDroppedImage(path); });
+}
+
 void ControlPanel::takeScreenshot() {
     later([this, shot = ViewScreenshot::capture()] { exports_.saveScreenshot(shot); });
 }

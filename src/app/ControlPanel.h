@@ -28,6 +28,8 @@ class ControlPanel {
     // Runs, in order, the actions triggered while the last frame was built; false when there were none.
     bool runPendingActions();
     bool hasPendingActions() const { return !pendingActions_.empty(); }
+    // A file dropped onto the window becomes the source picture after the frame.
+    void dropFile(const std::string& path);
     // From now on, the file at path holds where the controls lie whenever that changes.
     void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }
     // Why the seed typed last was refused; empty when it was taken.

@@ -2,10 +2,12 @@
 
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
 #include "terrain/Random.h"
+#include "terrain/SourcePicture.h"
 #include "terrain/Subdivision.h"
 #include "terrain/SubdivisionRange.h"
 
@@ -61,6 +63,19 @@ void FractalTerrain::chooseSourceImage(const void* sender) {
     if (sender != this) {
         rebuild(this);
     }
+}
+
+void FractalTerrain::chooseDroppedImage(const std::string& path) {
+    SourcePictureLoad result = LoadSourcePicture(path);
+    if (!result.picture) {
+        CurrentPlatform().runAlert("Fractal Terrain", result.error, "OK");
+        return;
+    }
+    sourceImagePath = path;
+    sourcePopup.selectItemAtIndex(static_cast<int>(sourcePopup.titles.size()) - 1); // the file entry
+    installSourcePicture(std::move(*result.picture));
+    fitSubdivisionSlider();
+    rebuild(this);
 }
 
 void FractalTerrain::installSourcePicture(SourcePicture picture) {

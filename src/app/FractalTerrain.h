@@ -35,6 +35,9 @@ class FractalTerrain : public SceneNode {
     void awakeFromNib();
     // Actions; sender is the control (or object) that sent them.
     void chooseSourceImage(const void* sender);
+    // A file dropped onto the window, taken as if chosen in the file chooser: through the same
+    // tests, a refused one shown in the same alert (the terrain then stays as it is).
+    void chooseDroppedImage(const std::string& path);
     void rebuild(const void* sender);
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();

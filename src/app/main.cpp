@@ -58,6 +58,8 @@ int main(int /*argc*/, char** argv) {
                                  return ran;
                              });
 
+        host.setDropHandler([&panel](const std::string& path) { panel.dropFile(path); });
+
         CocoaOpenGLView view(host.surface());
         view.awakeFromNib();
         view.prepareOpenGL();

@@ -113,6 +113,12 @@ bool SdlHost::handleEvent(CocoaOpenGLView& view, const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         return false;
+    case SDL_DROPFILE:
+        if (dropped_ && event.drop.file != nullptr) {
+            dropped_(event.drop.file);
+        }
+        SDL_free(event.drop.file);
+        break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CocoaOpenGLView;
@@ -33,6 +34,8 @@ class SdlHost {
     // as clicks or keys arrive; afterFrame after each of them, outside any ImGui frame, where actions
     // may open modal UI of their own. It tells whether it ran any action.
     void setControlPanel(PanelDrawer drawPanel, std::function<bool()> afterFrame);
+    // Receives the path of each file dropped onto the window.
+    void setDropHandler(std::function<void(const std::string&)> dropped) { dropped_ = std::move(dropped); }
     // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
     // environment, logs frames, inputs and actions (FrameLog) and the number of frames drawn at the
     // end. With
@@ -60,6 +63,7 @@ class SdlHost {
     std::unique_ptr<FileChooser> fileChooser_;
     PanelDrawer drawPanel_;
     std::function<bool()> afterFrame_;
+    std::function<void(const std::string&)> dropped_;
     FrameLog frameLog_;
     std::array<int, 2> reshapedSize_{};
     bool dragging_ = false; // a left-button drag that began in the render view

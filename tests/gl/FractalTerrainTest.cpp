@@ -352,4 +352,36 @@ TEST_F(FractalTerrainGL, HeldCameraKeysFlyEachFrameBesideTheDebugKeys) {
     simulation->resetCamera();
 }
 
+// A dropped file goes through the chooser's tests: an accepted one becomes the picture as if chosen
+// in the file chooser, a refused one shows the same alert and leaves the terrain as it was.
+TEST_F(FractalTerrainGL, ADroppedPictureIsTestedLikeAChosenOne) {
+    const std::string good = (pictures / "dropped.png").string();
+    std::vector<unsigned char> pixels(32 * 32, 128);
+    ASSERT_NE(stbi_write_png(good.c_str(), 32, 32, 1, pixels.data(), 32), 0);
+    terrain->chooseDroppedImage(good);
+    EXPECT_TRUE(testPlatform().alerts.empty());
+    EXPECT_EQ(terrain->sourceImagePath, good);
+    EXPECT_EQ(terrain->sourceImageSize, 32);
+    EXPECT_EQ(terrain->heightMapSize, 32);
+    EXPECT_EQ(terrain->sourcePopup.indexOfSelectedItem(), 4);
+    EXPECT_TRUE(testPlatform().openPanelRequests.empty());
+
+    const std::string wide = (pictures / "wide.png").string();
+    ASSERT_NE(stbi_write_png(wide.c_str(), 32, 16, 1, pixels.data(), 32), 0);
+    const std::string text = (pictures / "notes.png").string();
+    WriteFile(text, "not a picture");
+    for (const std::string& bad : {wide, text}) {
+        testPlatform().clear();
+        terrain->chooseDroppedImage(bad);
+        ASSERT_EQ(testPlatform().alerts.size(), 1u) << bad;
+        EXPECT_EQ(testPlatform().alerts[0].title, "Fractal Terrain");
+        EXPECT_EQ(terrain->sourceImagePath, good);
+        EXPECT_EQ(terrain->sourceImageSize, 32);
+    }
+    EXPECT_EQ(testPlatform().alerts[0].message,
+              "The file selected doesn't seem to be a valid image file. Please try again.");
+    terrain->sourcePopup.selectItemAtIndex(0);
+    terrain->chooseSourceImage(&terrain->sourcePopup);
+}
+
 } // namespace
