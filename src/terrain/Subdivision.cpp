@@ -3,6 +3,7 @@
 #include "terrain/Random.h"
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -93,19 +94,21 @@ void Interleave(const float* even, const float* odd, float* to, int s) {
     }
 }
 
-// The buffers of one step: the diagonal samples and the edge samples of one row.
+// The diagonal samples and the edge samples of one row, sized for the last (largest) step and
+// left uninitialised: every element is written before it is read.
 struct StepBuffers {
-    std::vector<float> diagonal;
-    std::vector<float> row;
+    explicit StepBuffers(size_t lastSide)
+        : diagonal(std::make_unique_for_overwrite<float[]>(lastSide * lastSide)),
+          row(std::make_unique_for_overwrite<float[]>(lastSide)) {}
+    std::unique_ptr<float[]> diagonal;
+    std::unique_ptr<float[]> row;
 };
 
 void SubdivisionStep(const float* o, int s, float* map, StepBuffers& buffers, const Noise& diagonalNoise,
                      const Noise& edgeNoise, int32_t* seed) {
     const int n = 2 * s;
-    buffers.diagonal.resize(size_t(s) * s);
-    buffers.row.resize(s);
-    float* d = buffers.diagonal.data();
-    float* e = buffers.row.data();
+    float* d = buffers.diagonal.get();
+    float* e = buffers.row.get();
     const auto oRow = [&](int i) { return i < s ? o + size_t(i) * s : nullptr; };
     const auto dRow = [&](int i) { return i >= 0 ? d + size_t(i) * s : nullptr; };
     for (int i = 0; i < s; i++) {
@@ -141,7 +144,7 @@ SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_
     CheckArguments(source, sourceSize, steps);
     SubdividedHeightMap result{source, sourceSize};
     std::vector<float> old;
-    StepBuffers buffers;
+    StepBuffers buffers(steps > 0 ? size_t(sourceSize) << (steps - 1) : 0);
     for (int step = 1; step <= steps; step++) {
         // By default every step uses the same two powers: only the total step count makes the noise
         // smaller. Per level, each finer step gets smaller noise.
