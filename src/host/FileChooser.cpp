@@ -234,6 +234,7 @@ void DrawChooser(ChooserSession& session) {
 }
 
 std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surface, ImGuiLayer& imgui) {
+    std::vector<SDL_Event> keyUps;
     while (!session.done) {
         SDL_Event event;
         bool hasEvent = SDL_WaitEventTimeout(&event, kIdleWakeMilliseconds) != 0;
@@ -247,12 +248,18 @@ std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surfa
                 session.cancel();
             } else if (event.type == SDL_KEYDOWN) {
                 HandleKey(session, event.key.keysym.sym);
+            } else if (event.type == SDL_KEYUP) {
+                keyUps.push_back(event);
             }
         }
         imgui.newFrame();
         DrawChooser(session);
         imgui.render();
         SDL_GL_SwapWindow(surface.window());
+    }
+    // Keys held when the chooser opened were released here: the main loop still has to hear it.
+    for (SDL_Event& keyUp : keyUps) {
+        SDL_PushEvent(&keyUp);
     }
     if (session.quitRequested) {
         SDL_Event quit{};

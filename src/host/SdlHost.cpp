@@ -39,6 +39,8 @@ void SdlHost::setControlPanel(PanelDrawer drawPanel, std::function<bool()> after
 
 void SdlHost::run(CocoaOpenGLView& view) {
     reshapedSize_ = surface_->drawableSize();
+    heldKeys_ = std::make_unique<HeldKeys>([&view](uint16_t c) { view.keyDown(c); },
+                                           [&view](uint16_t c) { view.keyUp(c); });
     const char* exitAfter = std::getenv("HILLSCAPE_EXIT_AFTER_FRAMES");
     const uint64_t frameLimit = exitAfter != nullptr ? std::strtoull(exitAfter, nullptr, 10) : 0;
     bool running = true;
@@ -62,7 +64,7 @@ void SdlHost::run(CocoaOpenGLView& view) {
             view.drawRect();
             ++framesDrawn_;
             frameLog_.frame(framesDrawn_, began, FrameLog::now());
-            releaseDeferredKeys(view);
+            heldKeys_->frameDrawn();
             runPanelActions();
             running = running && (frameLimit == 0 || framesDrawn_ < frameLimit);
         }
@@ -127,7 +129,7 @@ bool SdlHost::handleEvent(CocoaOpenGLView& view, const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        handleKey(view, event.key);
+        handleKey(event.key);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -156,28 +158,16 @@ std::optional<uint16_t> SdlHost::characterFor(const SDL_KeyboardEvent& key) {
     return character;
 }
 
-void SdlHost::handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key) {
+void SdlHost::handleKey(const SDL_KeyboardEvent& key) {
     const std::optional<uint16_t> character = characterFor(key);
     if (!character) {
         return;
     }
     if (key.type == SDL_KEYUP) {
         // Always: a key that went down in the view must not stay held when the panel took focus.
-        if (std::find(downSinceFrame_.begin(), downSinceFrame_.end(), *character) != downSinceFrame_.end()) {
-            deferredKeyUps_.push_back(*character);
-        } else {
-            view.keyUp(*character);
-        }
+        heldKeys_->keyUp(*character);
     } else if (!imgui_->wantsKeyboard()) {
-        view.keyDown(*character); // key repeat arrives as further key-downs
-        downSinceFrame_.push_back(*character);
-    }
-}
-
-void SdlHost::releaseDeferredKeys(CocoaOpenGLView& view) {
-    downSinceFrame_.clear();
-    for (uint16_t character : std::exchange(deferredKeyUps_, {})) {
-        view.keyUp(character);
+        heldKeys_->keyDown(*character);
     }
 }
 

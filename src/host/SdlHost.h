@@ -3,6 +3,7 @@
 // timer ticks, size changes, keys and mouse events, and draws the control panel on every frame.
 #include "host/FileChooser.h"
 #include "host/FrameLog.h"
+#include "host/HeldKeys.h"
 #include "host/ImGuiLayer.h"
 #include "host/SdlSurface.h"
 
@@ -47,9 +48,8 @@ class SdlHost {
     // False once the user asked to quit.
     bool handleEvent(CocoaOpenGLView& view, const SDL_Event& event);
     std::optional<uint16_t> characterFor(const SDL_KeyboardEvent& key);
-    void handleKey(CocoaOpenGLView& view, const SDL_KeyboardEvent& key);
+    void handleKey(const SDL_KeyboardEvent& key);
     void handleMouse(CocoaOpenGLView& view, const SDL_Event& event);
-    void releaseDeferredKeys(CocoaOpenGLView& view);
     void reshapeIfResized(CocoaOpenGLView& view);
     static bool IsClickOrKey(const SDL_Event& event);
     void runPanelBeforeFrame();
@@ -66,10 +66,8 @@ class SdlHost {
     std::function<void(const std::string&)> dropped_;
     FrameLog frameLog_;
     std::array<int, 2> reshapedSize_{};
-    bool dragging_ = false; // a left-button drag that began in the render view
-    // A key that goes down and up between two frames still reaches one frame: its key-up waits.
-    std::vector<uint16_t> downSinceFrame_;
-    std::vector<uint16_t> deferredKeyUps_;
+    bool dragging_ = false;              // a left-button drag that began in the render view
+    std::unique_ptr<HeldKeys> heldKeys_; // made for the view that run() drives
     std::map<SDL_Keycode, uint16_t> heldCharacters_;
     uint64_t framesDrawn_ = 0;
 };
