@@ -11,6 +11,7 @@
 #include "terrain/Subdivision.h"
 #include "terrain/SubdivisionRange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -29,8 +30,8 @@ FractalTerrain::FractalTerrain() {
     meshes_.nameGrids();
     sourcePopup.titles = SourcePictureChooser::popupTitles();
     // Start with some sea and a relief that reads at the start pose; the panel keeps waterHeight and
-    // heightScale in step once the user moves a slider. Above a scale of about 90 raised vertices
-    // could leave the culling boxes, which reach 100 units above the grid.
+    // heightScale in step once the user moves a slider. Each build fits the scale's range to the
+    // map's heights (fitScaleToHeights).
     waterSlider = {0.0, 0.6, 0.1, 0};
     scaleSlider = {0.0, 90.0, 60.0, 0};
     waterHeight = waterSlider.floatValue();
@@ -107,11 +108,29 @@ void FractalTerrain::fractalSubdivision() {
 
 // ---- Build ----
 
+// The culling boxes reach 100 units above and below the grid, and subdivided heights are not bounded
+// by 1: the scale slider ends where the map's highest or deepest sample would leave the boxes (a hair
+// short of it, for float rounding in the vertex stage), never above its usual 90.
+void FractalTerrain::fitScaleToHeights() {
+    constexpr double kUsualMaximum = 90.0;
+    constexpr double kBoxReach = 100.0 * (1.0 - 1e-4);
+    float extreme = 0.0f;
+    for (float height : heightMap) {
+        extreme = std::max(extreme, std::fabs(height));
+    }
+    scaleSlider.maxValue = extreme > 0.0f ? std::min(kUsualMaximum, kBoxReach / extreme) : kUsualMaximum;
+    if (scaleSlider.value > scaleSlider.maxValue) {
+        scaleSlider.value = scaleSlider.maxValue;
+        heightScale = scaleSlider.floatValue();
+    }
+}
+
 void FractalTerrain::rebuild(const void* /*sender*/) {
     if (!resources_.created()) {
         resources_.create();
     }
     fractalSubdivision();
+    fitScaleToHeights();
     buildInfo = {sourceImageSize, heightMapSize};
     infoField.stringValue = buildInfo.text();
     filter(this);
@@ -138,6 +157,7 @@ void FractalTerrain::collectErosion() {
         return;
     }
     heightMap = std::move(eroded->heights);
+    fitScaleToHeights();
     flowMask = std::move(eroded->flow);
     depositionMask = std::move(eroded->deposition);
     // The masks go first: the height texture is left bound, as after a rebuild.

@@ -120,6 +120,7 @@ class FractalTerrain : public SceneNode {
     void startErosion();
     // Shows the result of an erosion that has finished since the last frame.
     void collectErosion();
+    void fitScaleToHeights();
 
     SourcePictureChooser chooser_;
     TimedSubdivision subdivision_;

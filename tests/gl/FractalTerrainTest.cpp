@@ -217,6 +217,52 @@ TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
     expectFilters(GL_LINEAR);
 }
 
+// At the largest scale the slider allows, no raised vertex leaves the culling boxes: from a low pose
+// beside the highest sample, looking at it, the culled frame is the unculled one, for every built-in
+// picture and step count. Small views keep the big grids quick.
+TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
+    constexpr int kSmall = 160;
+    scene->reshape({kSmall, kSmall});
+    glViewport(0, 0, kSmall, kSmall);
+    terrain->renderMode = 1;
+    terrain->overlayHeightmap = false;
+    auto frame = [&](bool culled) {
+        globalSettings.disableVFC = culled ? 0 : 1;
+        scene->render();
+        std::vector<unsigned char> pixels(static_cast<size_t>(kSmall) * kSmall * 4);
+        glReadPixels(0, 0, kSmall, kSmall, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const size_t builtIns = terrain->sourcePopup.titles.size() - 1; // the last entry opens a file
+    for (size_t picture = 0; picture < builtIns; ++picture) {
+        terrain->sourcePopup.selectItemAtIndex(static_cast<int>(picture));
+        terrain->chooseSourceImage(&terrain->sourcePopup);
+        for (int steps = static_cast<int>(terrain->subdivisionSlider.minValue);
+             steps <= static_cast<int>(terrain->subdivisionSlider.maxValue); ++steps) {
+            terrain->subdivisionSlider.setIntValue(steps);
+            terrain->subdivisionSteps = static_cast<uint8_t>(steps);
+            terrain->rebuild(&terrain->subdivisionSlider);
+            terrain->scaleSlider.value = terrain->scaleSlider.maxValue;
+            const auto peak = std::max_element(terrain->heightMap.begin(), terrain->heightMap.end(),
+                                               [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+            const int n = terrain->heightMapSize;
+            const auto index = static_cast<int>(peak - terrain->heightMap.begin());
+            const float x = -256.0f + (index % n) * 512.0f / n;
+            const float z = -256.0f + (index / n) * 512.0f / n;
+            const float top = *peak * terrain->scaleSlider.floatValue();
+            scene->camera().setPosition({x + 120.0f, top + 10.0f, z});
+            scene->camera().setRotation({-8.0f, 90.0f, 0.0f}); // along -x, a little down
+            SCOPED_TRACE(testing::Message() << terrain->sourcePopup.titles[picture] << ", " << steps
+                                            << " steps, scale " << terrain->scaleSlider.value);
+            EXPECT_GT(top, 50.0f); // the pose really looks at a high peak
+            EXPECT_TRUE(frame(true) == frame(false));
+        }
+    }
+    globalSettings.disableVFC = 0;
+    scene->reshape({kHeadlessWidth, kHeadlessHeight});
+    glViewport(0, 0, kHeadlessWidth, kHeadlessHeight);
+}
+
 // The filter reaches the terrain itself, not only the overlay: grid vertices sit between texel
 // centres, so linear filtering blends neighbouring heights and the shaded frame changes.
 TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
