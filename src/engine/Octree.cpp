@@ -13,6 +13,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -28,11 +29,18 @@ constexpr const char* kInvalidOctree = "Error: the file named %s doesn't seem to
 std::optional<std::vector<uint8_t>> ReadResourceBytes(const std::string& name, const std::string& type) {
     std::optional<std::string> path = PathForResource(name, type);
     if (!path) {
+        // Something that is there but is no file is named as it is, not as a missing mesh.
+        const std::filesystem::path entry = CurrentPlatform().resourceDirectory() / (name + "." + type);
+        std::error_code error;
+        if (std::filesystem::symlink_status(entry, error).type() != std::filesystem::file_type::not_found &&
+            !error) {
+            FatalError("Error: the octree file %s can't be read: it is not a regular file", entry.c_str());
+        }
         return std::nullopt;
     }
     const MappedFile file(*path);
     if (!file.opened()) {
-        return std::nullopt;
+        FatalError("Error: the octree file %s can't be read", path->c_str());
     }
     if (file.bytes().size() > kOctreeFileLimit) {
         InvalidOctree(name, "longer than any mesh file can be");

@@ -3,6 +3,7 @@
 #include "engine/FrustumCulling.h"
 #include "engine/Globals.h"
 #include "engine/LoadShaders.h"
+#include "engine/Platform.h"
 #include "support/HeadlessContext.h"
 #include "support/OctreeFixtures.h"
 #include "support/TestPlatform.h"
@@ -15,8 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 class OctreeGL : public testing::Test {
@@ -349,6 +352,12 @@ TEST_F(OctreeGL, MissingOrBrokenFilesAreFatal) {
     const char* invalid = "Error: the file named mesh doesn't seem to be a valid octree";
     const DeathCase cases[] = {
         {"missing", [] {}, "Error: there is no octree named: mesh"},
+        {"a folder in its place",
+         [] { std::filesystem::create_directory(CurrentPlatform().resourceDirectory() / "mesh.octree"); },
+         "^Error: the octree file .*/mesh.octree can't be read: it is not a regular file$"},
+        {"a FIFO in its place",
+         [] { ASSERT_EQ(mkfifo((CurrentPlatform().resourceDirectory() / "mesh.octree").c_str(), 0600), 0); },
+         "^Error: the octree file .*/mesh.octree can't be read: it is not a regular file$"},
         {"magic in the other byte order", [&] { WriteResource("mesh", "octree", swapped); }, invalid},
         {"child outside the table", [&] { WriteResource("mesh", "octree", badChild); }, invalid},
         {"empty file", [&] { WriteResource("mesh", "octree", {}); }, invalid},
