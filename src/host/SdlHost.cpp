@@ -1,18 +1,23 @@
 #include "host/SdlHost.h"
 
 #include "engine/CocoaOpenGLView.h"
+#include "host/DisplayVideo.h"
 #include "host/KeyCodes.h"
+#include "host/UnattendedRun.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 SdlHost::SdlHost(const WindowDescription& window) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that activates the window reaches the view
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-        throw HostError(std::string("cannot open a display: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_TIMER) != 0) {
+        throw HostError(std::string("cannot start SDL's timers: ") + SDL_GetError());
+    }
+    if (const std::string failure = StartDisplayVideo(); !failure.empty()) {
+        SDL_Quit();
+        throw HostError("cannot open a display: " + failure);
     }
     try {
         surface_ = std::make_unique<SdlSurface>(window);
@@ -41,8 +46,7 @@ void SdlHost::run(CocoaOpenGLView& view) {
     reshapedSize_ = surface_->drawableSize();
     heldKeys_ = std::make_unique<HeldKeys>([&view](uint16_t c) { view.keyDown(c); },
                                            [&view](uint16_t c) { view.keyUp(c); });
-    const char* exitAfter = std::getenv("HILLSCAPE_EXIT_AFTER_FRAMES");
-    const uint64_t frameLimit = exitAfter != nullptr ? std::strtoull(exitAfter, nullptr, 10) : 0;
+    const uint64_t frameLimit = ExitAfterFrames().value_or(0);
     bool running = true;
     while (running) {
         SDL_Event event;

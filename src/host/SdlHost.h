@@ -39,9 +39,8 @@ class SdlHost {
     void setDropHandler(std::function<void(const std::string&)> dropped) { dropped_ = std::move(dropped); }
     // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
     // environment, logs frames, inputs and actions (FrameLog) and the number of frames drawn at the
-    // end. With
-    // HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented, and alerts only go to
-    // stderr instead of waiting for the user (the start-up benchmark).
+    // end. With HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented (see
+    // UnattendedRun.h).
     void run(CocoaOpenGLView& view);
 
   private:

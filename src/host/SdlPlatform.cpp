@@ -2,9 +2,9 @@
 
 #include "host/AlertWindow.h"
 #include "host/FileChooser.h"
+#include "host/UnattendedRun.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 void SdlPlatform::runAlert(const std::string& title, const std::string& message, const std::string& button) {
     if (!showMessageBox(SDL_MESSAGEBOX_INFORMATION, title, message, button)) {
@@ -42,8 +42,8 @@ std::optional<std::string> SdlPlatform::runSavePanel(const std::string& director
 
 bool SdlPlatform::showMessageBox(Uint32 kind, const std::string& title, const std::string& message,
                                  const std::string& button) const {
-    // An unattended run (HILLSCAPE_EXIT_AFTER_FRAMES) never waits: its alerts only go to stderr.
-    if (std::getenv("HILLSCAPE_EXIT_AFTER_FRAMES") != nullptr) {
+    // An unattended run never waits: its alerts only go to stderr.
+    if (ExitAfterFrames()) {
         return false;
     }
     const SDL_MessageBoxButtonData buttonData{
