@@ -1,6 +1,12 @@
 // A long run on the shared terrain: frames with the camera flying, rebuilds across pictures and
-// step counts, every mesh size drawn. After a warm-up, resident memory and the number of GL
+// step counts, every mesh size drawn. After a warm-up, the memory in use and the number of GL
 // objects stay flat. Runs as its own ctest entry (label soak), outside the quick gl suite.
+//
+// Memory is the allocator's count of bytes in use, with llvmpipe rasterising on the calling
+// thread (LP_NUM_THREADS=0, set by the ctest entry). With rasteriser threads the driver keeps a
+// pool of scenes that grows whenever binning runs ahead of rasterising, so the bytes in use after
+// the same rebuilds differed by up to 36 MB from run to run (more on 2 cores), in steps at random
+// points, without a trend. Resident size follows the bytes in use plus a constant; it is printed.
 #include "engine/Scene.h"
 #include "support/BadFiles.h"
 #include "support/TerrainWorld.h"
@@ -10,10 +16,12 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,10 +40,12 @@ constexpr int kFrames = 20000;
 constexpr int kRebuilds = 300;
 // Rebuilds go through the seven sizes, and every seventh one through the eight pictures. Memory is
 // compared at the same point of that pattern, just after a 1024 build of the same picture: after the
-// warm-up (every size with every picture, every mesh loaded) and after the last full pattern.
+// warm-up (every size with every picture, every mesh loaded) and after each full pattern since.
 constexpr int kPattern = 7 * 8;
 constexpr int kWarmUpRebuilds = kPattern;
-constexpr int kLastPatternRebuild = kRebuilds / kPattern * kPattern;
+// Over the 224 rebuilds after the warm-up: a leak of 5 KB per rebuild shows. Measured: within
+// 0.13 MB of the warm-up at every pattern point.
+constexpr long kMemoryGrowthBound = 1L << 20;
 // Frames per rebuild for height maps of 16 to 1024: llvmpipe pays for every triangle, so the big
 // meshes get few frames and the run stays within minutes.
 constexpr std::array<int, 7> kFramesPerSize = {160, 150, 110, 40, 16, 2, 1};
@@ -43,8 +53,14 @@ constexpr std::array<int, 7> kFramesPerSize = {160, 150, 110, 40, 16, 2, 1};
 constexpr std::array<int, 2> kViewSize = {320, 200};
 constexpr GLuint kNameRange = 4096;
 
-// Free blocks the allocator keeps (llvmpipe's threads each have an arena) are handed back first,
-// so the figure follows what is in use.
+// Bytes the allocator has handed out and not had back, in every arena and in mapped blocks, once
+// the driver has finished all drawing (it frees a frame's data when it is rasterised).
+long BytesInUse() {
+    glFinish();
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
 long ResidentBytes() {
     malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
@@ -144,25 +160,26 @@ class Soak : public testing::Test {
 };
 
 TEST_F(Soak, FramesAndRebuildsKeepMemoryAndGLObjectsFlat) {
+    const char* rasteriserThreads = std::getenv("LP_NUM_THREADS");
+    ASSERT_TRUE(rasteriserThreads != nullptr && std::string(rasteriserThreads) == "0")
+        << "run with LP_NUM_THREADS=0 (as the ctest entry soak does): see the top of this file";
     ASSERT_TRUE(testPlatform().alerts.empty());
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
-    long residentAfterWarmUp = 0;
-    long residentAfterLastPattern = 0;
+    std::vector<long> inUseAtPattern; // after the warm-up and after each full pattern since
     GLObjectCounts objectsAfterWarmUp;
     std::array<int, 7> framesAtSize{};
     std::array<double, 7> secondsAtSize{};
     for (int r = 0; r < kRebuilds; ++r) {
-        if (r == kWarmUpRebuilds) {
-            residentAfterWarmUp = ResidentBytes();
-            objectsAfterWarmUp = CountGLObjects();
-        }
-        if (r == kLastPatternRebuild) {
-            residentAfterLastPattern = ResidentBytes();
+        if (r >= kWarmUpRebuilds && r % kPattern == 0) {
+            inUseAtPattern.push_back(BytesInUse());
+            if (r == kWarmUpRebuilds) {
+                objectsAfterWarmUp = CountGLObjects();
+            }
         }
         if (r % (kPattern / 2) == 0) {
-            std::printf("soak: rebuild %d, %d frames, resident %.2f MB\n", r, frames,
-                        ResidentBytes() / 1048576.0);
+            std::printf("soak: rebuild %d, %d frames, in use %.2f MB, resident %.2f MB\n", r, frames,
+                        BytesInUse() / 1048576.0, ResidentBytes() / 1048576.0);
             std::fflush(stdout);
         }
         const size_t k = static_cast<size_t>(r) % kFramesPerSize.size();
@@ -184,9 +201,13 @@ TEST_F(Soak, FramesAndRebuildsKeepMemoryAndGLObjectsFlat) {
     for (size_t k = 0; k < framesAtSize.size(); ++k) {
         std::printf(" %d (%.1f s)", framesAtSize[k], secondsAtSize[k]);
     }
-    std::printf("\nsoak: resident %.2f MB after warm-up (rebuild %d), %.2f MB after rebuild %d (%+.2f MB)\n",
-                residentAfterWarmUp / 1048576.0, kWarmUpRebuilds, residentAfterLastPattern / 1048576.0,
-                kLastPatternRebuild, (residentAfterLastPattern - residentAfterWarmUp) / 1048576.0);
+    std::printf("\nsoak: in use after rebuild %d (the warm-up): %.2f MB", kWarmUpRebuilds,
+                inUseAtPattern.front() / 1048576.0);
+    for (size_t i = 1; i < inUseAtPattern.size(); ++i) {
+        std::printf(", after %zu: %+.2f MB", kWarmUpRebuilds + i * kPattern,
+                    (inUseAtPattern[i] - inUseAtPattern.front()) / 1048576.0);
+    }
+    std::printf("\n");
     std::printf("soak: GL textures %d -> %d, programs %d -> %d, buffers %d -> %d\n",
                 objectsAfterWarmUp.textures, objectsAtEnd.textures, objectsAfterWarmUp.programs,
                 objectsAtEnd.programs, objectsAfterWarmUp.buffers, objectsAtEnd.buffers);
@@ -198,11 +219,13 @@ TEST_F(Soak, FramesAndRebuildsKeepMemoryAndGLObjectsFlat) {
     EXPECT_TRUE(testPlatform().alerts.empty());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(objectsAtEnd, objectsAfterWarmUp);
+    ASSERT_EQ(inUseAtPattern.size(), static_cast<size_t>((kRebuilds - kWarmUpRebuilds) / kPattern + 1));
 #if defined(HILLSCAPE_ADDRESS_SANITIZER)
-    // The sanitizer's quarantine holds freed blocks back, so resident memory says nothing here;
-    // LeakSanitizer checks the run instead.
+    // The sanitizer's allocator keeps its own books (and a quarantine), so the figures say nothing
+    // here; LeakSanitizer checks the run instead.
 #else
-    EXPECT_LT(residentAfterLastPattern - residentAfterWarmUp, 2L << 20);
+    EXPECT_LT(*std::max_element(inUseAtPattern.begin(), inUseAtPattern.end()) - inUseAtPattern.front(),
+              kMemoryGrowthBound);
 #endif
 }
 } // namespace
