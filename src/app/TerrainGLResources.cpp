@@ -1,5 +1,6 @@
 #include "app/TerrainGLResources.h"
 
+#include "engine/FatalError.h"
 #include "engine/GLResources.h"
 #include "engine/LoadShaders.h"
 #include "engine/LoadTexture.h"
@@ -48,8 +49,12 @@ void TerrainGLResources::create() {
     }
     glGenTextures(1, &heightTexture_);
     for (size_t i = 0; i < terrainTextures_.size(); ++i) {
-        terrainTextures_[i] = LoadTexture(PathForResource(kTerrainTextureNames[i], "png"),
-                                          GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, 0.0f);
+        const std::optional<std::string> path = PathForResource(kTerrainTextureNames[i], "png");
+        if (!path) {
+            FatalError("Error: can't load nil texture: there is no texture resource named %s.png\n",
+                       kTerrainTextureNames[i]);
+        }
+        terrainTextures_[i] = LoadTexture(path, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, 0.0f);
     }
     std::array<GLuint, 6> units{heightTexture_};
     std::copy(terrainTextures_.begin(), terrainTextures_.end(), units.begin() + 1);

@@ -1,4 +1,5 @@
 #include "app/FractalTerrain.h"
+#include "app/TerrainGLResources.h"
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
 #include "engine/Light.h"
@@ -101,6 +102,22 @@ TEST_F(FractalTerrainGL, StartUpAssemblesSceneAtStartPose) {
     // The node is at (0, 70, 0); the GL light stayed where the identity modelview put it: the eye.
     EXPECT_EQ(world.startupLightPosition, vector3f(0, 70, 0));
     EXPECT_EQ(world.startupLightEyePosition, (std::array<float, 4>{0, 0, 0, 1}));
+}
+
+// A terrain texture missing from the resources is named in the fatal error.
+TEST(TerrainResourcesDeathTest, MissingTerrainTextureIsNamed) {
+    testPlatform().useTemporaryResources();
+    for (const char* file :
+         {"terrain.vert", "terrain.frag", "water.png", "sand.png", "rock.png", "snow.png"}) {
+        testPlatform().copyBuildResource(file);
+    }
+    std::array<GLuint, 4> programs{};
+    GLuint heightTexture = 0;
+    std::array<GLuint, 5> textures{};
+    TerrainGLResources resources(programs, heightTexture, textures);
+    EXPECT_EXIT(resources.create(), testing::ExitedWithCode(1),
+                "^Error: can't load nil texture: there is no texture resource named grass.png\n$");
+    testPlatform().useBuildResources();
 }
 
 // Without a terrain the simulation still sets up the light and camera, and calls nothing through
