@@ -5,6 +5,7 @@
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
 #include "engine/KeyCharacters.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 
@@ -70,6 +71,7 @@ bool TakePressedKey(uint16_t character) {
 void ControlPanel::draw(float x, float width, float height) {
     takeShortcuts();
     help_.draw();
+    drawLegend();
     layout_.clear();
     layout_.place("panel", x, 0.0f, x + width, height);
     ImGui::SetNextWindowPos(ImVec2(x, 0.0f));
@@ -359,6 +361,19 @@ void ControlPanel::drawCameraState() {
     const float speed = simulation != nullptr ? simulation->speed() : 0.0f;
     LabelWithValue("Speed (per frame)", FormatString("%.2f", speed));
     LabelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
+}
+
+void ControlPanel::drawLegend() {
+    constexpr uint8_t kHeightColourMode = 2;
+    if (terrain_.renderMode != kHeightColourMode) {
+        return;
+    }
+    if (!legend_) {
+        const std::optional<std::string> source = ReadResourceText("terrain", "frag");
+        legend_.emplace(source ? HeightColourLegend::rampFromShader(*source).value_or(std::vector<RampStop>{})
+                               : std::vector<RampStop>{});
+    }
+    legend_->draw(globalInfo.height, terrain_.scaleSlider.floatValue());
 }
 
 void ControlPanel::takeShortcuts() {

@@ -3,6 +3,7 @@
 // FractalTerrain's panel state. Actions the user triggers while a frame is being built are kept
 // and run once that frame has been rendered, since some open modal UI of their own.
 #include "app/ExportActions.h"
+#include "app/HeightColourLegend.h"
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 
@@ -58,6 +59,7 @@ class ControlPanel {
     void takeShortcuts();
     void drawCameraButtons();
     void drawCameraState();
+    void drawLegend();
     void drawInfo();
     // Records the last item's rectangle under name.
     void placeItem(const std::string& name);
@@ -65,6 +67,8 @@ class ControlPanel {
 
     FractalTerrain& terrain_;
     HelpOverlay help_;
+    // Read from the fragment shader when the height-colour mode is first shown.
+    std::optional<HeightColourLegend> legend_;
     ExportActions exports_;
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;
