@@ -6,6 +6,7 @@
 #include "app/HeightColourLegend.h"
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
+#include "app/PointerProbe.h"
 
 #include <array>
 #include <functional>
@@ -36,6 +37,7 @@ class ControlPanel {
     // Why the seed typed last was refused; empty when it was taken.
     const std::string& seedError() const { return seedError_; }
     bool showsHelp() const { return help_.shown(); }
+    const std::optional<PointerSample>& underPointer() const { return pointer_; }
 
   private:
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
@@ -69,6 +71,8 @@ class ControlPanel {
     HelpOverlay help_;
     // Read from the fragment shader when the height-colour mode is first shown.
     std::optional<HeightColourLegend> legend_;
+    // Under the pointer this frame, read before the panel is drawn.
+    std::optional<PointerSample> pointer_;
     ExportActions exports_;
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;

@@ -3,6 +3,7 @@
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
 #include "engine/Globals.h"
+#include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "support/TerrainWorld.h"
 #include "terrain/Random.h"
@@ -457,6 +458,24 @@ TEST_F(ControlPanelExportGL, CancellingTheSavePanelWritesNothing) {
     EXPECT_EQ(testPlatform().savePanelRequests.size(), 1u);
     EXPECT_TRUE(testPlatform().alerts.empty());
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// The depth under the pointer, read back before the panel is drawn, names the map sample there.
+TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
+    terrain->renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    scene->render();
+    frame(ImVec2(470.0f, 400.0f), false);
+    ASSERT_TRUE(panel.underPointer());
+    const PointerSample& sample = *panel.underPointer();
+    const int n = terrain->heightMapSize;
+    EXPECT_EQ(sample.height, terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column]);
+    const float raised =
+        std::max(sample.height, terrain->waterSlider.floatValue()) * terrain->scaleSlider.floatValue();
+    EXPECT_NEAR(sample.sceneY, raised, 3.0f);
+    EXPECT_NEAR(sample.sceneX, sample.column * 512.0f / n - 256.0f, 512.0f / n + 0.01f);
+    frame(ImVec2(kPanelX + 50.0f, 400.0f), false);
+    EXPECT_FALSE(panel.underPointer());
 }
 
 } // namespace
