@@ -17,4 +17,4 @@ $SUDO apt-get install -y --no-install-recommends \
 $SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev
 # The Khronos glTF validator for the export tests, into .deps/npm (ignored by git).
 command -v npm >/dev/null || $SUDO apt-get install -y --no-install-recommends nodejs npm
-npm install --prefix "$(dirname "$0")/../.deps/npm" --no-audit --no-fund --no-save gltf-validator@2.0.0-dev.3.10
+"$(dirname "$0")/install-gltf-validator.sh"

@@ -50,10 +50,15 @@ std::string FractalTerrain::frameTimingText(uint64_t nanoseconds) {
     return FormatString("%.2f ms (%.1f fps)", static_cast<double>(ms), fps);
 }
 
-void FractalTerrain::awakeFromNib() {
+void FractalTerrain::awakeFromNib(const std::string& startPicture) {
     subdivisionSlider.setIntValue(0);
     subdivisionSteps = 0;
-    chooseSourceImage(this);
+    if (startPicture.empty()) {
+        chooseSourceImage(this);
+        return;
+    }
+    installSourcePicture(chooser_.chooseStartPicture(sourcePopup, sourceImagePath, startPicture));
+    fitSubdivisionSlider();
 }
 
 // ---- Source picture ----

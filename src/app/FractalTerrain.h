@@ -31,8 +31,9 @@ class FractalTerrain : public SceneNode {
     FractalTerrain();
     ~FractalTerrain() override;
 
-    // Selects the first source picture without building.
-    void awakeFromNib();
+    // Selects the first source picture without building, or the picture named at start (a file or a
+    // built-in picture's title) through the same tests and alerts.
+    void awakeFromNib(const std::string& startPicture = "");
     // Actions; sender is the control (or object) that sent them.
     void chooseSourceImage(const void* sender);
     // A file dropped onto the window, taken as if chosen in the file chooser: through the same

@@ -5,28 +5,49 @@
 #include "engine/Resources.h"
 #include "image/PictureDecoding.h"
 
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace {
 constexpr int kBuiltInPictureCount = 4;
 const char* const kBuiltInPictures[kBuiltInPictureCount] = {"Mountains", "Island", "Canyon", "Hills"};
 const char* const kOpenFileEntry = "Open Image File...";
 
-std::string HomeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
-        return home;
-    }
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr ? user->pw_dir : "/";
-}
 } // namespace
 
 std::vector<std::string> SourcePictureChooser::popupTitles() {
     std::vector<std::string> titles(std::begin(kBuiltInPictures), std::end(kBuiltInPictures));
     titles.push_back(kOpenFileEntry);
     return titles;
+}
+
+std::optional<int> SourcePictureChooser::builtInEntryNamed(const std::string& picture) {
+    std::error_code error;
+    if (std::filesystem::exists(picture, error)) {
+        return std::nullopt;
+    }
+    for (int entry = 0; entry < kBuiltInPictureCount; ++entry) {
+        if (picture == kBuiltInPictures[entry]) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
+SourcePicture SourcePictureChooser::chooseStartPicture(PopUpButton& popup, std::string& path,
+                                                       const std::string& picture) const {
+    if (std::optional<int> entry = builtInEntryNamed(picture)) {
+        popup.selectItemAtIndex(*entry);
+        return chooseAcceptablePicture(popup, path);
+    }
+    SourcePictureLoad result = LoadSourcePicture(picture);
+    if (result.picture) {
+        path = picture;
+        popup.selectItemAtIndex(kBuiltInPictureCount); // as when the file was chosen in the popup
+        return std::move(*result.picture);
+    }
+    CurrentPlatform().runAlert("Fractal Terrain", result.error, "OK");
+    popup.selectItemAtIndex(0);
+    return chooseAcceptablePicture(popup, path);
 }
 
 SourcePicture SourcePictureChooser::chooseAcceptablePicture(PopUpButton& popup, std::string& path) const {
@@ -48,7 +69,7 @@ SourcePicture SourcePictureChooser::chooseAcceptablePicture(PopUpButton& popup, 
 bool SourcePictureChooser::selectPath(PopUpButton& popup, std::string& path) const {
     if (popup.indexOfSelectedItem() >= kBuiltInPictureCount) {
         if (std::optional<std::string> chosen =
-                CurrentPlatform().runOpenPanel(HomeDirectory(), PictureFileTypes())) {
+                CurrentPlatform().runOpenPanel(CurrentPlatform().homeDirectory(), PictureFileTypes())) {
             path = *chosen;
             return false;
         }

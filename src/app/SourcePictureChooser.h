@@ -4,6 +4,7 @@
 #include "app/PopUpButton.h"
 #include "terrain/SourcePicture.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,15 @@ class SourcePictureChooser {
     // The popup's entries: the built-in pictures, then the entry that opens a file.
     static std::vector<std::string> popupTitles();
 
+    // The popup entry of the built-in picture titled picture, when no file of that name exists.
+    static std::optional<int> builtInEntryNamed(const std::string& picture);
+
     // Runs the choice loop for the popup's entry; path ends as the accepted picture's path.
     SourcePicture chooseAcceptablePicture(PopUpButton& popup, std::string& path) const;
+    // The picture named at start (the command line) instead of the popup's entry: a built-in
+    // picture's title selects its entry; a file goes through the same tests, and a refused one shows
+    // its alert, after which the popup falls back to entry 0 as after a cancelled file choice.
+    SourcePicture chooseStartPicture(PopUpButton& popup, std::string& path, const std::string& picture) const;
 
   private:
     // Sets path from the popup; true for a built-in picture.

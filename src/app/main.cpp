@@ -1,7 +1,11 @@
-// Hillscape: the SDL host loads the "window" (terrain, panel, render view), prepares the GL
+// Hillscape: reads the command line and the environment; in batch mode writes the exports and
+// exits, otherwise the SDL host loads the "window" (terrain, panel, render view), prepares the GL
 // context and runs the event loop until the user quits.
+#include "app/BatchExport.h"
+#include "app/BatchPlatform.h"
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
+#include "app/Options.h"
 #include "app/TerrainSimulation.h"
 #include "engine/CocoaOpenGLView.h"
 #include "engine/FatalError.h"
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -28,23 +33,44 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     return error ? std::filesystem::path(argv0) : path;
 }
 
-} // namespace
+// What the command line chose beyond the picture: steps within the picture's range, the noise and
+// the seed, which later builds keep as if typed into the panel.
+void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
+    if (options.steps) {
+        if (*options.steps >= terrain.subdivisionSlider.minValue &&
+            *options.steps <= terrain.subdivisionSlider.maxValue) {
+            terrain.subdivisionSlider.setIntValue(*options.steps);
+            terrain.subdivisionSteps = static_cast<uint8_t>(*options.steps);
+        } else {
+            LogMessage("Warning: --steps %d is outside the range %d to %d of this picture; ignored",
+                       *options.steps, static_cast<int>(terrain.subdivisionSlider.minValue),
+                       static_cast<int>(terrain.subdivisionSlider.maxValue));
+        }
+    }
+    terrain.h = options.roughness.h;
+    terrain.f = options.roughness.f;
+    terrain.noisePerLevel = options.roughness.noisePerLevel;
+    if (options.seed) {
+        terrain.seed.keep(*options.seed);
+    }
+}
 
-int main(int /*argc*/, char** argv) {
-    SdlPlatform platform(LocateResourceDirectory(ExecutablePath(argv[0])));
+int RunViewer(const Options& options, const std::filesystem::path& resources) {
+    SdlPlatform platform(resources, options.homeDirectory, options.unattended);
     SetPlatform(&platform);
     try {
-        SdlHost host({"Hillscape", 1024, 700, ControlPanel::kWidth});
+        SdlHost host({"Hillscape", 1024, 700, ControlPanel::kWidth}, options.frameLog);
         platform.attachWindow(host.surface().window(), &host.fileChooser());
         RegisterTerrainSimulation();
 
         auto terrain = std::make_shared<FractalTerrain>();
-        terrain->awakeFromNib();
+        terrain->awakeFromNib(options.picture.value_or(""));
+        ApplyStartOptions(*terrain, options);
         ControlPanel panel(*terrain);
-        if (const char* layoutPath = std::getenv("HILLSCAPE_PANEL_LAYOUT")) {
-            panel.recordLayoutTo(layoutPath);
+        if (!options.panelLayoutPath.empty()) {
+            panel.recordLayoutTo(options.panelLayoutPath);
         }
-        const FrameLog log;
+        const FrameLog log(options.frameLog);
         host.setControlPanel([&panel](float x, float width, float height) { panel.draw(x, width, height); },
                              [&panel, &terrain, &log] {
                                  terrain->prepareForRebuilds(); // the first frame is on screen
@@ -64,7 +90,7 @@ int main(int /*argc*/, char** argv) {
         view.awakeFromNib();
         view.prepareOpenGL();
         view.reshape();
-        host.run(view);
+        host.run(view, options.exitAfterFrames);
         // An erosion still running would outlive the window otherwise.
         terrain->cancelErosion(&host);
     } catch (const HostError& error) {
@@ -75,4 +101,21 @@ int main(int /*argc*/, char** argv) {
         FatalError("Error: %s\n", error.what());
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (std::optional<int> status = options.read(argc, argv, std::getenv, std::cout, std::cerr)) {
+        return *status;
+    }
+    const std::filesystem::path resources =
+        LocateResourceDirectory(ExecutablePath(argv[0]), options.resourceDirectory);
+    if (options.batch()) {
+        BatchPlatform platform(resources, options.homeDirectory);
+        SetPlatform(&platform);
+        return BatchExport(options).run(std::cout, std::cerr);
+    }
+    return RunViewer(options, resources);
 }

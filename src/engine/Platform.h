@@ -28,6 +28,8 @@ class Platform {
                                                     const std::vector<std::string>& types) = 0;
     // Folder holding the application's resources.
     virtual std::filesystem::path resourceDirectory() const = 0;
+    // The user's home folder, where file choosers open.
+    virtual std::string homeDirectory() const = 0;
 };
 
 // The host installs its platform before anything else runs.

@@ -3,7 +3,6 @@
 #include "engine/Platform.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -74,8 +73,9 @@ std::optional<std::string> InfoSetting(const std::string& key) {
     return std::nullopt;
 }
 
-std::filesystem::path LocateResourceDirectory(const std::filesystem::path& executable) {
-    if (const char* configured = std::getenv("HILLSCAPE_RESOURCES"); configured != nullptr && *configured) {
+std::filesystem::path LocateResourceDirectory(const std::filesystem::path& executable,
+                                              const std::string& configured) {
+    if (!configured.empty()) {
         return configured;
     }
     std::error_code error;

@@ -15,6 +15,7 @@ std::optional<std::string> ReadResourceText(const std::string& name, const std::
 // Value of a "Key = Value" line of the settings file "Info.settings" among the resources.
 std::optional<std::string> InfoSetting(const std::string& key);
 
-// Where a host finds its resources: $HILLSCAPE_RESOURCES, else resources/ beside the executable
-// (build tree), else ../share/hillscape beside it (installed tree).
-std::filesystem::path LocateResourceDirectory(const std::filesystem::path& executable);
+// Where a host finds its resources: the configured folder when there is one (HILLSCAPE_RESOURCES),
+// else resources/ beside the executable (build tree), else ../share/hillscape beside it (installed tree).
+std::filesystem::path LocateResourceDirectory(const std::filesystem::path& executable,
+                                              const std::string& configured);

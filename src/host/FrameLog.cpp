@@ -2,9 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-
-FrameLog::FrameLog() : enabled_(std::getenv("HILLSCAPE_FRAME_LOG") != nullptr) {}
 
 double FrameLog::now() {
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())

@@ -1,13 +1,13 @@
 #pragma once
-// With HILLSCAPE_FRAME_LOG set in the environment, a line on stderr for every presented frame, every
-// run of the panel's actions and every click or key, each stamped with the wall clock in
-// milliseconds (the clock `date +%s%N` reads), so that a script can time what a user sees.
+// When enabled (HILLSCAPE_FRAME_LOG set in the environment), a line on stderr for every presented frame,
+// every run of the panel's actions and every click or key, each stamped with the wall clock in milliseconds
+// (the clock `date +%s%N` reads), so that a script can time what a user sees.
 #include <cstdint>
 #include <string>
 
 class FrameLog {
   public:
-    FrameLog();
+    explicit FrameLog(bool enabled) : enabled_(enabled) {}
 
     bool enabled() const { return enabled_; }
     // Milliseconds of the wall clock.

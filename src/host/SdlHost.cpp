@@ -3,14 +3,13 @@
 #include "engine/CocoaOpenGLView.h"
 #include "host/DisplayVideo.h"
 #include "host/KeyCodes.h"
-#include "host/UnattendedRun.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-SdlHost::SdlHost(const WindowDescription& window) {
+SdlHost::SdlHost(const WindowDescription& window, bool frameLog) : frameLog_(frameLog) {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that activates the window reaches the view
     if (SDL_Init(SDL_INIT_TIMER) != 0) {
         throw HostError(std::string("cannot start SDL's timers: ") + SDL_GetError());
@@ -42,11 +41,10 @@ void SdlHost::setControlPanel(PanelDrawer drawPanel, std::function<bool()> after
     afterFrame_ = std::move(afterFrame);
 }
 
-void SdlHost::run(CocoaOpenGLView& view) {
+void SdlHost::run(CocoaOpenGLView& view, uint64_t frameLimit) {
     reshapedSize_ = surface_->drawableSize();
     heldKeys_ = std::make_unique<HeldKeys>([&view](uint16_t c) { view.keyDown(c); },
                                            [&view](uint16_t c) { view.keyUp(c); });
-    const uint64_t frameLimit = ExitAfterFrames().value_or(0);
     bool running = true;
     while (running) {
         SDL_Event event;

@@ -24,7 +24,8 @@ class SdlHost {
     using PanelDrawer = std::function<void(float x, float width, float height)>;
 
     // SDL video and timers, the hidden main window with its context, ImGui; throws HostError.
-    explicit SdlHost(const WindowDescription& window);
+    // frameLog: log frames, inputs and actions (FrameLog) and the number of frames drawn at the end.
+    SdlHost(const WindowDescription& window, bool frameLog);
     ~SdlHost();
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -37,11 +38,9 @@ class SdlHost {
     void setControlPanel(PanelDrawer drawPanel, std::function<bool()> afterFrame);
     // Receives the path of each file dropped onto the window.
     void setDropHandler(std::function<void(const std::string&)> dropped) { dropped_ = std::move(dropped); }
-    // Handles events and draws frames until the user quits. With HILLSCAPE_FRAME_LOG set in the
-    // environment, logs frames, inputs and actions (FrameLog) and the number of frames drawn at the
-    // end. With HILLSCAPE_EXIT_AFTER_FRAMES=N, returns once N frames are presented (see
-    // UnattendedRun.h).
-    void run(CocoaOpenGLView& view);
+    // Handles events and draws frames until the user quits, or with a frameLimit above 0 until that
+    // many frames are presented (the start-up benchmark).
+    void run(CocoaOpenGLView& view, uint64_t frameLimit);
 
   private:
     // False once the user asked to quit.

@@ -2,7 +2,6 @@
 
 #include "host/AlertWindow.h"
 #include "host/FileChooser.h"
-#include "host/UnattendedRun.h"
 
 #include <cstdio>
 
@@ -43,7 +42,7 @@ std::optional<std::string> SdlPlatform::runSavePanel(const std::string& director
 bool SdlPlatform::showMessageBox(Uint32 kind, const std::string& title, const std::string& message,
                                  const std::string& button) const {
     // An unattended run never waits: its alerts only go to stderr.
-    if (ExitAfterFrames()) {
+    if (unattended_) {
         return false;
     }
     const SDL_MessageBoxButtonData buttonData{

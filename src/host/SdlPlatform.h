@@ -9,8 +9,10 @@ class FileChooser;
 
 class SdlPlatform : public Platform {
   public:
-    explicit SdlPlatform(std::filesystem::path resourceDirectory)
-        : resourceDirectory_(std::move(resourceDirectory)) {}
+    // unattended: alerts only go to stderr and never wait for the user.
+    SdlPlatform(std::filesystem::path resourceDirectory, std::string homeDirectory, bool unattended)
+        : resourceDirectory_(std::move(resourceDirectory)), homeDirectory_(std::move(homeDirectory)),
+          unattended_(unattended) {}
 
     void runAlert(const std::string& title, const std::string& message, const std::string& button) override;
     void runCriticalAlert(const std::string& title, const std::string& message,
@@ -21,6 +23,7 @@ class SdlPlatform : public Platform {
     std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                             const std::vector<std::string>& types) override;
     std::filesystem::path resourceDirectory() const override { return resourceDirectory_; }
+    std::string homeDirectory() const override { return homeDirectory_; }
 
     // From now on alerts are modal to window and the open panel runs in it.
     void attachWindow(SDL_Window* window, FileChooser* chooser) {
@@ -34,6 +37,8 @@ class SdlPlatform : public Platform {
                         const std::string& button) const;
 
     std::filesystem::path resourceDirectory_;
+    std::string homeDirectory_;
+    bool unattended_;
     SDL_Window* window_ = nullptr;
     FileChooser* chooser_ = nullptr;
 };

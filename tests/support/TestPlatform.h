@@ -42,6 +42,7 @@ class TestPlatform : public Platform {
     std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                             const std::vector<std::string>& types) override;
     std::filesystem::path resourceDirectory() const override { return resources; }
+    std::string homeDirectory() const override { return home; }
 
     // Forgets alerts, log lines, panel requests and scripted answers.
     void clear();
@@ -54,6 +55,7 @@ class TestPlatform : public Platform {
     void copyBuildResource(const std::string& fileName);
 
     std::filesystem::path resources;
+    std::string home = "/home/hillscape-test";
     std::vector<RecordedAlert> alerts;
     std::vector<std::string> logLines;
     std::vector<OpenPanelRequest> openPanelRequests;

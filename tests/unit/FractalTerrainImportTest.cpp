@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,11 +121,9 @@ TEST_F(FractalTerrainImportTest, RejectedPictureAlertsKeepsSourceAndAsksAgain) {
 TEST_F(FractalTerrainImportTest, ChooserOpensInHomeOfferingImageTypes) {
     FractalTerrain terrain;
     std::string chosen = greyPicture("chosen.png", 64, 64);
-    const char* home = std::getenv("HOME");
-    std::string savedHome = home != nullptr ? home : "";
-    setenv("HOME", pictures.c_str(), 1);
+    const std::string savedHome = std::exchange(testPlatform().home, pictures.string());
     chooseFiles(terrain, {chosen});
-    setenv("HOME", savedHome.c_str(), 1);
+    testPlatform().home = savedHome;
     ASSERT_EQ(testPlatform().openPanelRequests.size(), 1u);
     const OpenPanelRequest& request = testPlatform().openPanelRequests[0];
     EXPECT_EQ(request.directory, pictures.string());
@@ -180,4 +179,44 @@ TEST(FractalTerrainImportDeathTest, BrokenBuiltInPictureIsFatal) {
     testPlatform().useBuildResources();
     std::filesystem::remove_all(resources);
 }
+} // namespace
+
+namespace {
+
+TEST_F(FractalTerrainImportTest, StartPictureGoesThroughTheSameTestsAndFallsBackToTheFirstEntry) {
+    struct Case {
+        std::string picture;
+        int entry;         // the popup's entry afterwards
+        std::string file;  // the accepted picture's file name
+        std::string alert; // the alert shown, if any
+    };
+    const std::string good = greyPicture("good.png", 64, 64);
+    const std::string wide = greyPicture("wide.png", 64, 32);
+    const Case cases[] = {
+        {good, kOpenFileEntry, "good.png", ""},
+        {"Canyon", 2, "Canyon.png", ""},
+        {wide, 0, "Mountains.png", "The image selected isn't square. Please try again."},
+        {(pictures / "missing.png").string(), 0, "Mountains.png",
+         "The file selected doesn't seem to be a valid image file. Please try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        testPlatform().clear();
+        FractalTerrain terrain;
+        terrain.awakeFromNib(c.picture);
+        EXPECT_EQ(terrain.sourcePopup.indexOfSelectedItem(), c.entry);
+        EXPECT_EQ(std::filesystem::path(terrain.sourceImagePath).filename(), c.file);
+        EXPECT_EQ(terrain.sourceImage.size(), size_t{terrain.sourceImageSize} * terrain.sourceImageSize);
+        EXPECT_TRUE(terrain.heightMap.empty()); // chosen without building, as at start
+        EXPECT_TRUE(testPlatform().openPanelRequests.empty());
+        if (c.alert.empty()) {
+            EXPECT_TRUE(testPlatform().alerts.empty());
+        } else {
+            ASSERT_EQ(testPlatform().alerts.size(), 1u);
+            EXPECT_EQ(testPlatform().alerts[0].title, "Fractal Terrain");
+            EXPECT_EQ(testPlatform().alerts[0].message, c.alert);
+        }
+    }
+}
+
 } // namespace

@@ -1,0 +1,164 @@
+#include "app/Options.h"
+
+#include "app/TerrainSeed.h"
+
+#include "terrain/Subdivision.h"
+#include "terrain/TerrainExport.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <pwd.h>
+#include <unistd.h>
+
+#ifndef HILLSCAPE_VERSION
+#error "HILLSCAPE_VERSION names the version --version prints"
+#endif
+
+namespace {
+
+const char* const kUsage = "usage: hillscape [OPTIONS] [PICTURE]; hillscape --help lists the options";
+
+std::string Number(double value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+// A number from min to max; the message names the range as the user would write it, in as many
+// digits as the limits hold (6 for a float).
+CLI::Validator Within(double min, double max, int digits = 10) {
+    const std::string range = Number(min, digits) + " to " + Number(max, digits);
+    return CLI::Validator(
+        [min, max, range](std::string& text) {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0') {
+                return text + " is not a number from " + range;
+            }
+            return value >= min && value <= max ? std::string() : text + " is outside the range " + range;
+        },
+        "from " + range);
+}
+
+CLI::Validator Within(const ControlRange& range) {
+    return Within(range.min, range.max, 6);
+}
+
+// An export file whose extension names a format.
+CLI::Validator FormatCheck(bool (*known)(const std::string&), const char* extensions) {
+    return CLI::Validator(
+        [known, extensions](std::string& path) {
+            return known(path) ? std::string() : path + ": the file name must end in " + extensions;
+        },
+        "FILE");
+}
+
+void AddTerrainOptions(CLI::App& app, Options& options) {
+    app.add_option("PICTURE", options.picture,
+                   "Source picture: an image file, or a built-in picture (Mountains, Island, Canyon, Hills)");
+    app.add_option("--seed", options.seed,
+                   "Seed of the noise; the same picture, steps and seed make the same terrain")
+        ->check(Within(TerrainSeed::kSmallest, TerrainSeed::kLargest));
+    app.add_option("--steps", options.steps,
+                   "Subdivision steps (the picture's side times 2^steps is 16 to 1024)")
+        ->check(Within(0, 10));
+    app.add_option("--roughness", options.roughness.h, "Noise exponent factor h")
+        ->check(Within(kRoughnessRange))
+        ->capture_default_str();
+    app.add_option("--amplitude", options.roughness.f, "Noise amplitude factor f")
+        ->check(Within(kAmplitudeRange))
+        ->capture_default_str();
+    app.add_flag("--noise-per-level", options.roughness.noisePerLevel,
+                 "Each step's own level in the noise exponent: finer levels get smaller noise");
+}
+
+void AddExportOptions(CLI::App& app, Options& options) {
+    app.add_option(
+           "--export-heightmap", options.heightMapExport,
+           "Write the height map (.png 16-bit, .r16, .tif/.tiff 32-bit float) without opening a window")
+        ->check(FormatCheck([](const std::string& path) { return HeightMapFormatForPath(path).has_value(); },
+                            kHeightMapExtensions));
+    app.add_option("--export-mesh", options.meshExport,
+                   "Write the raised terrain (.glb glTF binary, .stl closed solid) without opening a window")
+        ->check(FormatCheck([](const std::string& path) { return MeshFormatForPath(path).has_value(); },
+                            kMeshExtensions));
+    app.add_option("--height-scale", options.mesh.heightScale, "Height scale of the mesh")
+        ->check(Within(kHeightScaleRange))
+        ->capture_default_str();
+    app.add_option("--water-level", options.mesh.waterHeight,
+                   "Water level of the mesh (the surface stays above it)")
+        ->check(Within(kWaterHeightRange))
+        ->capture_default_str();
+    app.add_flag("--linear-filtering", options.mesh.linearFiltering,
+                 "Heights filtered linearly between samples, as the viewer's filtering switch does");
+}
+
+std::string HomeFrom(const char* home) {
+    if (home != nullptr && *home) {
+        return home;
+    }
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr ? user->pw_dir : "/";
+}
+
+} // namespace
+
+std::optional<int> Options::read(int argc, const char* const* argv, const Environment& environment,
+                                 std::ostream& out, std::ostream& err) {
+    CLI::App app("Hillscape: fractal terrain from a picture, in a viewer or written to files.", "hillscape");
+    app.set_version_flag("--version", "hillscape " HILLSCAPE_VERSION);
+    AddTerrainOptions(app, *this);
+    AddExportOptions(app, *this);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        err << "hillscape: " << error.what() << " (" << kUsage << ")\n";
+        return 2;
+    }
+    readEnvironment(environment, err);
+    return std::nullopt;
+}
+
+std::optional<uint64_t> Options::parseFrameCount(const char* text) {
+    // strtoull alone would take "", " 5", "+5", "-5" and "5x".
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) {
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long long count = std::strtoull(text, nullptr, 10);
+    if (errno == ERANGE || count == 0) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+void Options::readEnvironment(const Environment& environment, std::ostream& err) {
+    auto text = [&](const char* name) {
+        const char* value = environment(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    resourceDirectory = text("HILLSCAPE_RESOURCES");
+    homeDirectory = HomeFrom(environment("HOME"));
+    frameLog = environment("HILLSCAPE_FRAME_LOG") != nullptr;
+    panelLayoutPath = text("HILLSCAPE_PANEL_LAYOUT");
+    if (const char* frames = environment("HILLSCAPE_EXIT_AFTER_FRAMES")) {
+        const std::optional<uint64_t> count = parseFrameCount(frames);
+        if (!count) {
+            err << "Warning: HILLSCAPE_EXIT_AFTER_FRAMES=\"" << frames
+                << "\" is not a positive whole number; it is ignored\n";
+        }
+        unattended = count.has_value();
+        exitAfterFrames = count.value_or(0);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Everything the command line and the environment tell Hillscape, read once by main and handed to
+// the parts that need it as values:
+//   hillscape [OPTIONS] [PICTURE]
+// PICTURE is an image file, or the name of a built-in picture ("Mountains", ...) when no such file
+// exists. With --export-heightmap or --export-mesh the terrain is made and written without a window.
+// Environment: HILLSCAPE_RESOURCES (the resource folder), HILLSCAPE_EXIT_AFTER_FRAMES (unattended
+// runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
+#include "terrain/MeshSettings.h"
+#include "terrain/Roughness.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+class Options {
+  public:
+    // Looks up one environment variable; nothing when it is not set.
+    using Environment = std::function<const char*(const char*)>;
+
+    // Reads argv and the environment. After --help or --version (printed to out), or a wrong command
+    // line (one line to err), returns the status to exit with: 0, or 2 for a mistake.
+    std::optional<int> read(int argc, const char* const* argv, const Environment& environment,
+                            std::ostream& out, std::ostream& err);
+
+    bool batch() const { return heightMapExport.has_value() || meshExport.has_value(); }
+    // HILLSCAPE_EXIT_AFTER_FRAMES's N: a positive whole number in decimal digits, else nothing.
+    static std::optional<uint64_t> parseFrameCount(const char* text);
+
+    // The terrain, in the viewer and in batch mode.
+    std::optional<std::string> picture;
+    std::optional<int32_t> seed;
+    std::optional<int> steps;
+    Roughness roughness;
+    // Batch mode: the files to write and how the mesh is raised.
+    std::optional<std::string> heightMapExport;
+    std::optional<std::string> meshExport;
+    MeshSettings mesh;
+
+    // From the environment.
+    std::string resourceDirectory; // empty: found beside the executable
+    std::string homeDirectory;
+    bool unattended = false;      // HILLSCAPE_EXIT_AFTER_FRAMES is set: alerts never wait
+    uint64_t exitAfterFrames = 0; // 0: run until the user quits
+    bool frameLog = false;
+    std::string panelLayoutPath; // empty: no layout file
+
+  private:
+    void readEnvironment(const Environment& environment, std::ostream& err);
+};

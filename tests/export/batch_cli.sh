@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The command line and batch mode as a user runs them: the real hillscape with no display at all
+# (batch mode never starts SDL; the viewer runs a few frames on SDL's offscreen driver).
+#   batch_cli.sh path/to/hillscape
+set -euo pipefail
+
+binary=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+step() { echo "-- $*"; }
+
+# Runs hillscape without any display or window system; stdout and stderr land in out and err.
+run() {
+    set +e
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$work" "$binary" "$@" >out 2>err
+    status=$?
+    set -e
+}
+expect_status() { # status what
+    [[ $status -eq $1 ]] || fail "$2: exit status $status, not $1 (stderr: $(head -c 300 err))"
+}
+expect_err() { # text what
+    grep -qF -- "$1" err || fail "$2: stderr lacks \"$1\": $(head -c 300 err)"
+}
+
+step "--help and --version print and exit with 0"
+run --help
+expect_status 0 "--help"
+grep -q '^Usage: hillscape \[OPTIONS\] \[PICTURE\]' out || fail "--help: no usage line"
+for option in --seed --steps --roughness --amplitude --noise-per-level --export-heightmap --export-mesh; do
+    grep -qF -- "$option" out || fail "--help does not list $option"
+done
+run --version
+expect_status 0 "--version"
+grep -qx 'hillscape [0-9][0-9.]*' out || fail "--version printed: $(cat out)"
+
+step "an unknown option is one line of usage on stderr and status 2"
+run --no-such-option
+expect_status 2 "unknown option"
+[[ $(wc -l <err) -eq 1 ]] || fail "unknown option: $(wc -l <err) lines on stderr"
+expect_err "--no-such-option" "unknown option"
+expect_err "usage: hillscape [OPTIONS] [PICTURE]" "unknown option"
+
+step "a value outside a control's range names the option and the range, status 2"
+while read -r option value range; do
+    run "$option" "$value"
+    expect_status 2 "$option $value"
+    expect_err "$option: $value is outside the range $range" "$option $value"
+done <<'CASES'
+--roughness 3.5 0 to 3
+--amplitude -0.1 0 to 2
+--seed 0 1 to 2147483646
+--steps 11 0 to 10
+--height-scale 91 0 to 90
+--water-level 0.7 0 to 0.6
+CASES
+run --export-mesh terrain.obj
+expect_status 2 "mesh format"
+expect_err "terrain.obj: the file name must end in .glb or .stl" "mesh format"
+
+step "batch mode writes every format from a built-in picture"
+run --export-heightmap map.png --export-mesh terrain.glb --steps 1 --seed 7 Mountains
+expect_status 0 "png and glb"
+for format in r16 tif tiff; do
+    run --export-heightmap "map.$format" --steps 1 --seed 7 Mountains
+    expect_status 0 "$format"
+done
+run --export-mesh terrain.stl --steps 1 --seed 7 --roughness 0.8 --amplitude 0.3 --noise-per-level Mountains
+expect_status 0 "stl"
+for file in map.png terrain.glb map.r16 map.tif map.tiff terrain.stl; do
+    [[ -s $file ]] || fail "$file was not written"
+done
+[[ $(stat -c %s map.r16) -eq $((512 * 512 * 2)) ]] || fail "map.r16 is not 512 x 512 16-bit samples"
+grep -q '^Wrote terrain.stl (512x512, seed 7, heights ' out || fail "no report of terrain.stl: $(cat out)"
+
+step "the same picture, steps and seed make the same map; another seed another"
+run --export-heightmap again.tif --steps 1 --seed 7 Mountains
+cmp -s map.tif again.tif || fail "two runs with seed 7 differ"
+run --export-heightmap other.tif --steps 1 --seed 8 Mountains
+cmp -s map.tif other.tif && fail "seeds 7 and 8 made the same map"
+
+step "an exported height map opens as a picture again"
+run --export-heightmap reopened.tif map.png
+expect_status 0 "map.png as the picture"
+grep -q '^Wrote reopened.tif (512x512, seed ' out || fail "map.png did not open at its size: $(cat out)"
+
+step "a bad picture gives the alert's message, status 1 and no file"
+printf 'not a picture' >broken.png
+run --export-heightmap broken-out.png broken.png
+expect_status 1 "broken picture"
+expect_err "broken.png: The file selected doesn't seem to be a valid image file. Please try again." "broken picture"
+[[ -e broken-out.png ]] && fail "a file was written for a broken picture"
+run --export-heightmap wide-out.png --steps 4 Mountains
+expect_status 2 "steps beyond the picture"
+expect_err "--steps: 4 is outside the range 0 to 2 for a 256x256 picture" "steps beyond the picture"
+
+step "a failed write names the file and the reason, status 1"
+mkdir in-the-way.png
+run --export-heightmap in-the-way.png Mountains
+expect_status 1 "folder in the way"
+expect_err "Can't write in-the-way.png: Is a directory" "folder in the way"
+run --export-mesh missing/terrain.stl Mountains
+expect_status 1 "missing folder"
+expect_err "Can't write missing/terrain.stl: No such file or directory" "missing folder"
+[[ -z $(find . -name '.*' ! -name . -print -quit) ]] || fail "temporary files were left: $(find . -name '.*' ! -name .)"
+
+step "the viewer opens the picture named on the command line; a refused one alerts and falls back"
+view() { # picture: a few unattended frames on SDL's offscreen driver, alerts on stderr
+    set +e
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen HILLSCAPE_EXIT_AFTER_FRAMES=3 HILLSCAPE_FRAME_LOG=1 \
+        HOME="$work" timeout 60 "$binary" --steps 1 "$1" >out 2>err
+    status=$?
+    set -e
+}
+view map.png
+expect_status 0 "viewer with map.png"
+expect_err "hillscape: 3 frames drawn" "viewer with map.png"
+grep -q "Fractal Terrain:" err && fail "viewer with map.png showed an alert: $(cat err)"
+view broken.png
+expect_status 0 "viewer with broken.png"
+expect_err "Fractal Terrain: The file selected doesn't seem to be a valid image file. Please try again." "viewer with broken.png"
+expect_err "hillscape: 3 frames drawn" "viewer with broken.png"
+
+if ((failures > 0)); then
+    echo "$failures failures" >&2
+    exit 1
+fi
+echo "all command-line checks passed"

@@ -1,0 +1,162 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    std::optional<int> status;
+    Options options;
+    std::string out;
+    std::string err;
+};
+
+Parsed Read(std::vector<const char*> arguments, const std::map<std::string, std::string>& environment = {}) {
+    arguments.insert(arguments.begin(), "hillscape");
+    Parsed run;
+    std::ostringstream out, err;
+    run.status = run.options.read(
+        static_cast<int>(arguments.size()), arguments.data(),
+        [&](const char* name) -> const char* {
+            auto found = environment.find(name);
+            return found != environment.end() ? found->second.c_str() : nullptr;
+        },
+        out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+TEST(Options, WithNothingGivenTheViewerStartsAsBefore) {
+    const Parsed run = Read({});
+    EXPECT_FALSE(run.status);
+    EXPECT_FALSE(run.options.batch());
+    EXPECT_FALSE(run.options.picture);
+    EXPECT_FALSE(run.options.seed);
+    EXPECT_FALSE(run.options.steps);
+    EXPECT_EQ(run.options.roughness.h, 1.0f);
+    EXPECT_EQ(run.options.roughness.f, 0.5f);
+    EXPECT_FALSE(run.options.roughness.noisePerLevel);
+    EXPECT_EQ(run.options.mesh.heightScale, 60.0f);
+    EXPECT_EQ(run.options.mesh.waterHeight, 0.1f);
+    EXPECT_FALSE(run.options.unattended);
+    EXPECT_EQ(run.options.exitAfterFrames, 0u);
+    EXPECT_FALSE(run.options.frameLog);
+    EXPECT_TRUE(run.options.resourceDirectory.empty());
+    EXPECT_FALSE(run.options.homeDirectory.empty()); // from the user database without HOME
+    EXPECT_TRUE(run.err.empty());
+}
+
+TEST(Options, EveryOptionReachesItsField) {
+    const Parsed run =
+        Read({"--seed", "2147483646", "--steps", "3", "--roughness", "0.25", "--amplitude", "2",
+              "--noise-per-level", "--export-heightmap", "a.TIF", "--export-mesh", "b.stl", "--height-scale",
+              "0", "--water-level", "0.6", "--linear-filtering", "pictures/x.png"});
+    ASSERT_FALSE(run.status) << run.err;
+    EXPECT_EQ(run.options.picture, "pictures/x.png");
+    EXPECT_EQ(run.options.seed, 2147483646);
+    EXPECT_EQ(run.options.steps, 3);
+    EXPECT_EQ(run.options.roughness.h, 0.25f);
+    EXPECT_EQ(run.options.roughness.f, 2.0f);
+    EXPECT_TRUE(run.options.roughness.noisePerLevel);
+    EXPECT_EQ(run.options.heightMapExport, "a.TIF");
+    EXPECT_EQ(run.options.meshExport, "b.stl");
+    EXPECT_TRUE(run.options.batch());
+    EXPECT_EQ(run.options.mesh.heightScale, 0.0f);
+    EXPECT_EQ(run.options.mesh.waterHeight, 0.6f);
+    EXPECT_TRUE(run.options.mesh.linearFiltering);
+}
+
+TEST(Options, MistakesAreOneLineAndStatusTwo) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--unknown"},
+        {"a.png", "b.png"},
+        {"--seed"},
+        {"--seed", "1e3x"},
+        {"--steps", "-1"},
+        {"--export-heightmap", "map.stl"},
+        {"--export-mesh", "mesh"},
+        {"--roughness", "nan"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const Parsed run = Read(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("usage: hillscape [OPTIONS] [PICTURE]"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+TEST(Options, HelpAndVersionPrintAndAskForStatusZero) {
+    const Parsed help = Read({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--noise-per-level"), std::string::npos);
+    const Parsed version = Read({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("hillscape ", 0), 0u);
+}
+
+TEST(Options, EnvironmentIsReadOnceIntoValues) {
+    struct Case {
+        const char* frames;
+        bool unattended;
+        uint64_t limit;
+        bool warned;
+    };
+    for (const Case& c : {Case{"120", true, 120, false}, Case{"0", false, 0, true},
+                          Case{"abc", false, 0, true}, Case{"12x", false, 0, true}, Case{"", false, 0, true},
+                          Case{"-5", false, 0, true}, Case{"99999999999999999999999", false, 0, true}}) {
+        SCOPED_TRACE(c.frames);
+        const Parsed run = Read({}, {{"HILLSCAPE_EXIT_AFTER_FRAMES", c.frames},
+                                     {"HILLSCAPE_RESOURCES", "/opt/res"},
+                                     {"HILLSCAPE_FRAME_LOG", ""},
+                                     {"HILLSCAPE_PANEL_LAYOUT", "/tmp/layout"},
+                                     {"HOME", "/home/someone"}});
+        EXPECT_EQ(run.options.unattended, c.unattended);
+        EXPECT_EQ(run.options.exitAfterFrames, c.limit);
+        const std::string warning = std::string("Warning: HILLSCAPE_EXIT_AFTER_FRAMES=\"") + c.frames +
+                                    "\" is not a positive whole number; it is ignored\n";
+        EXPECT_EQ(run.err, c.warned ? warning : "");
+        EXPECT_EQ(run.options.resourceDirectory, "/opt/res");
+        EXPECT_TRUE(run.options.frameLog);
+        EXPECT_EQ(run.options.panelLayoutPath, "/tmp/layout");
+        EXPECT_EQ(run.options.homeDirectory, "/home/someone");
+    }
+}
+
+struct FrameCountCase {
+    std::string text;
+    std::optional<uint64_t> count;
+};
+
+// HILLSCAPE_EXIT_AFTER_FRAMES: only a positive whole number makes the run unattended.
+TEST(Options, OnlyPositiveWholeNumbersCountFrames) {
+    const FrameCountCase cases[] = {
+        {"1", 1},
+        {"120", 120},
+        {"007", 7},
+        {"18446744073709551615", 18446744073709551615ull},
+        {"0", std::nullopt},
+        {"000", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12x", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"18446744073709551616", std::nullopt}, // one past the largest
+    };
+    for (const FrameCountCase& c : cases) {
+        EXPECT_EQ(Options::parseFrameCount(c.text.c_str()), c.count) << '"' << c.text << '"';
+    }
+}
+
+} // namespace
