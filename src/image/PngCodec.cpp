@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -82,7 +83,8 @@ PictureDecode DecodePng(std::span<const uint8_t> bytes, uint32_t maxSide) {
     return Decoded<uint8_t>(context.get(), header, SPNG_FMT_RGBA8, 255.0f);
 }
 
-std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture) {
+std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture,
+                                              std::span<const std::pair<std::string, std::string>> texts) {
     if (std::holds_alternative<std::vector<float>>(picture.components())) {
         return std::nullopt;
     }
@@ -102,7 +104,16 @@ std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture) {
             return std::pair{static_cast<const void*>(values.data()), values.size() * sizeof(values[0])};
         },
         picture.components());
+    std::vector<spng_text> chunks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::snprintf(chunks[i].keyword, sizeof chunks[i].keyword, "%s", texts[i].first.c_str());
+        chunks[i].type = SPNG_TEXT;
+        chunks[i].length = texts[i].second.size();
+        chunks[i].text = const_cast<char*>(texts[i].second.c_str()); // libspng copies the text
+    }
     if (spng_set_ihdr(context.get(), &header) != 0 ||
+        (!chunks.empty() &&
+         spng_set_text(context.get(), chunks.data(), static_cast<uint32_t>(chunks.size())) != 0) ||
         spng_encode_image(context.get(), data, length, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) != 0) {
         return std::nullopt;
     }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 bool IsPng(std::span<const uint8_t> bytes);
@@ -14,5 +16,7 @@ PictureSizeRead ReadPngSize(std::span<const uint8_t> bytes);
 PictureDecode DecodePng(std::span<const uint8_t> bytes, uint32_t maxSide);
 
 // The PNG file of an 8- or 16-bit picture (grey, grey and alpha, RGB or RGBA), components written as
-// stored; nothing for a float picture or when the encoder fails.
-std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture);
+// stored, with a tEXt chunk for each (keyword, text); nothing for a float picture or when the encoder
+// fails.
+std::optional<std::vector<uint8_t>>
+EncodePng(const Picture& picture, std::span<const std::pair<std::string, std::string>> texts = {});

@@ -1,9 +1,9 @@
 #include "terrain/HeightMapExport.h"
 
+#include "image/PngCodec.h"
 #include "terrain/AtomicFile.h"
 #include "terrain/ExportError.h"
 
-#include <spng.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -24,47 +24,6 @@ std::string RangeText(const HeightRange& range) {
 }
 
 const char* const kRangeComment = "height = min + value / 65535 * (max - min), min and max from HeightRange";
-
-spng_text TextChunk(const char* keyword, const std::string& text) {
-    spng_text chunk{};
-    std::snprintf(chunk.keyword, sizeof chunk.keyword, "%s", keyword);
-    chunk.type = SPNG_TEXT;
-    chunk.length = text.size();
-    chunk.text = const_cast<char*>(text.c_str()); // libspng copies the text
-    return chunk;
-}
-
-void CheckPng(int error, const std::string& path) {
-    if (error != 0) {
-        throw ExportError("Can't write " + path + ": " + spng_strerror(error));
-    }
-}
-
-// The whole PNG file in memory.
-std::vector<uint8_t> EncodeGreyPng16(const std::vector<uint16_t>& values, uint32_t size,
-                                     const std::string& rangeText, const std::string& path) {
-    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-    if (!context) {
-        throw ExportError("Can't write " + path + ": out of memory");
-    }
-    spng_ihdr header{size, size, 16, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
-    const std::string comment = kRangeComment;
-    spng_text texts[2] = {TextChunk(kHeightRangeKeyword, rangeText), TextChunk("Comment", comment)};
-    CheckPng(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1), path);
-    CheckPng(spng_set_ihdr(context.get(), &header), path);
-    CheckPng(spng_set_text(context.get(), texts, 2), path);
-    // libspng takes 16-bit samples in the machine's byte order and stores them big-endian.
-    CheckPng(spng_encode_image(context.get(), values.data(), values.size() * sizeof(uint16_t), SPNG_FMT_PNG,
-                               SPNG_ENCODE_FINALIZE),
-             path);
-    size_t length = 0;
-    int error = 0;
-    std::unique_ptr<void, void (*)(void*)> png(spng_get_png_buffer(context.get(), &length, &error),
-                                               std::free);
-    CheckPng(error, path);
-    const auto* bytes = static_cast<const uint8_t*>(png.get());
-    return std::vector<uint8_t>(bytes, bytes + length);
-}
 
 // libtiff writes into memory, so the file itself goes through AtomicFile like every other export.
 struct MemoryStream {
@@ -185,9 +144,14 @@ std::vector<uint16_t> QuantisedHeights(const HeightMapView& map, const HeightRan
 
 void WriteHeightMapPng(const std::string& path, const HeightMapView& map) {
     const HeightRange range = HeightRangeOf(map);
-    const std::vector<uint8_t> png =
-        EncodeGreyPng16(QuantisedHeights(map, range), map.size, RangeText(range), path);
-    WriteBytes(path, png.data(), png.size());
+    const std::pair<std::string, std::string> texts[] = {{kHeightRangeKeyword, RangeText(range)},
+                                                         {"Comment", kRangeComment}};
+    const std::optional<std::vector<uint8_t>> png =
+        EncodePng(Picture(map.size, map.size, 1, QuantisedHeights(map, range), 65535.0f), texts);
+    if (!png) {
+        throw ExportError("Can't write " + path + ": the PNG encoder failed");
+    }
+    WriteBytes(path, png->data(), png->size());
 }
 
 void WriteHeightMapR16(const std::string& path, const HeightMapView& map) {

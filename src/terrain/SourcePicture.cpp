@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -32,10 +33,16 @@ const char* SizeTestFailed(uint32_t width, uint32_t height) {
     return nullptr;
 }
 
-// Every pixel, top row first, into its luminance. A grey pixel gives its grey level.
+// Every pixel, top row first, into its luminance. A grey pixel gives its grey level; a grey float
+// picture (a height map written as float TIFF) gives its samples exactly, without the weights' rounding.
 std::vector<float> Luminance(const Picture& picture) {
     const int colourStep = picture.hasColour() ? 1 : 0;
     std::vector<float> samples(picture.pixelCount());
+    if (colourStep == 0 && std::holds_alternative<std::vector<float>>(picture.components())) {
+        for (size_t i = 0; i < samples.size(); i++)
+            samples[i] = picture.component(i, 0);
+        return samples;
+    }
     for (size_t i = 0; i < samples.size(); i++) {
         const float r = picture.component(i, 0);
         const float g = picture.component(i, colourStep);

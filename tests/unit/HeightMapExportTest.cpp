@@ -127,7 +127,7 @@ TEST_F(HeightMapExport, R16HoldsTheRoundedStepsLittleEndianRowByRow) {
     }
 }
 
-TEST_F(HeightMapExport, FloatTiffKeepsEverySampleExactly) {
+TEST_F(HeightMapExport, FloatTiffKeepsEverySampleExactlyAndOpensAsTheSameMap) {
     for (const char* name : {"map.tif", "map.tiff"}) {
         SCOPED_TRACE(name);
         const std::string path = folder.file(name);
@@ -153,6 +153,10 @@ TEST_F(HeightMapExport, FloatTiffKeepsEverySampleExactly) {
                       std::memcmp(row.data(), map.samples.data() + r * map.size, row.size() * sizeof(float)))
                 << "row " << r;
         }
+        // Opened as a picture at 0 steps, the same map comes back bit for bit.
+        const std::vector<float> opened = OpenedAtZeroSteps(path, map.size);
+        ASSERT_EQ(opened.size(), map.samples.size());
+        EXPECT_EQ(0, std::memcmp(opened.data(), map.samples.data(), opened.size() * sizeof(float)));
     }
 }
 
