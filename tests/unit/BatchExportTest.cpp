@@ -38,9 +38,9 @@ class BatchExportTest : public testing::Test {
 
     // Runs batch mode; returns its status.
     int run(const Options& options) {
-        std::ostringstream out, err;
-        const int status = BatchExport(options).run(out, err);
-        this->err = err.str();
+        std::ostringstream out, errors;
+        const int status = BatchExport(options).run(out, errors);
+        err = errors.str();
         return status;
     }
 
