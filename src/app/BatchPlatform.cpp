@@ -17,3 +17,8 @@ void BatchPlatform::log(const std::string& line) {
 std::optional<std::string> BatchPlatform::runOpenPanel(const std::string&, const std::vector<std::string>&) {
     return std::nullopt;
 }
+
+std::optional<std::string> BatchPlatform::runSavePanel(const std::string&, const std::string&,
+                                                       const std::vector<std::string>&) {
+    return std::nullopt;
+}

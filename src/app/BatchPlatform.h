@@ -1,6 +1,6 @@
 #pragma once
 // The platform of batch mode: no window and no display. Alerts and the log go to stderr, the file
-// chooser is never open.
+// choosers are never open.
 #include "engine/Platform.h"
 
 class BatchPlatform : public Platform {
@@ -13,6 +13,8 @@ class BatchPlatform : public Platform {
                           const std::string& button) override;
     void log(const std::string& line) override;
     std::optional<std::string> runOpenPanel(const std::string& directory,
+                                            const std::vector<std::string>& types) override;
+    std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                             const std::vector<std::string>& types) override;
     std::filesystem::path resourceDirectory() const override { return resourceDirectory_; }
     std::string homeDirectory() const override { return homeDirectory_; }

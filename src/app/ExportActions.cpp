@@ -6,12 +6,9 @@
 #include "terrain/RgbPngExport.h"
 #include "terrain/TerrainExport.h"
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,18 +17,11 @@ const std::vector<std::string> kHeightMapTypes = {"png", "r16", "tif", "tiff"};
 const std::vector<std::string> kMeshTypes = {"glb", "stl"};
 const std::vector<std::string> kScreenshotTypes = {"png"};
 
-std::string HomeDirectory() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home) {
-        return home;
-    }
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr ? user->pw_dir : "/";
-}
-
 // Asks where to save and writes there; a failure becomes the alert.
 void SaveThrough(const std::string& name, const std::vector<std::string>& types,
                  const std::function<void(const std::string&)>& write) {
-    const std::optional<std::string> path = CurrentPlatform().runSavePanel(HomeDirectory(), name, types);
+    const std::optional<std::string> path =
+        CurrentPlatform().runSavePanel(CurrentPlatform().homeDirectory(), name, types);
     if (!path) {
         return;
     }

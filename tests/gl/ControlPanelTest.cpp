@@ -397,9 +397,7 @@ TEST_F(ControlPanelExportGL, ButtonsAndShortcutsSaveWhereTheSavePanelSays) {
             panel.runPendingActions();
             ASSERT_EQ(testPlatform().savePanelRequests.size(), 1u) << c.button;
             EXPECT_EQ(testPlatform().savePanelRequests[0].name, c.name);
-            if (const char* home = std::getenv("HOME")) {
-                EXPECT_EQ(testPlatform().savePanelRequests[0].directory, home);
-            }
+            EXPECT_EQ(testPlatform().savePanelRequests[0].directory, testPlatform().home);
             EXPECT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
             ASSERT_TRUE(std::filesystem::is_regular_file(target)) << target;
             EXPECT_EQ(FileStart(target, std::strlen(c.signature)), c.signature) << target;
