@@ -2,6 +2,7 @@
 
 #include "app/FractalTerrain.h"
 #include "engine/Platform.h"
+#include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/RgbPngExport.h"
 #include "terrain/TerrainExport.h"
@@ -37,6 +38,9 @@ void SaveThrough(const std::string& name, const std::vector<std::string>& types,
 void ExportActions::exportHeightMap() const {
     SaveThrough("terrain.png", kHeightMapTypes, [this](const std::string& path) {
         ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
+        if (!terrain_.flowMask.empty()) {
+            ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.heightMapSize);
+        }
     });
 }
 

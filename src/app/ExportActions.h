@@ -1,7 +1,8 @@
 #pragma once
 // The File section's actions: the height map, the raised mesh or a screenshot of the view, each
 // saved through the save panel in the user's home folder. A failed write is an alert naming the
-// file and the reason; nothing is left under the chosen name then.
+// file and the reason; nothing is left under the chosen name then. An eroded terrain's height map
+// takes the erosion's masks along, beside it.
 #include "app/ViewScreenshot.h"
 
 class FractalTerrain;

@@ -1,15 +1,22 @@
 // Erosion in the running terrain: it runs beside the frames, the map on screen is the subdivided
 // one until it is done, and then the eroded one, with its masks for the overlay.
+#include "app/ExportActions.h"
 #include "app/FractalTerrain.h"
 #include "support/TerrainWorld.h"
+#include "support/TestPlatform.h"
 #include "terrain/Erosion.h"
+#include "terrain/ErosionMaskExport.h"
+#include "terrain/SourcePicture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,6 +91,30 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
         EXPECT_LE(*high, 1.0f);
         EXPECT_LT(*low, *high);
     }
+}
+
+// The File section exports the terrain as it is shown: the eroded map, exactly (float TIFF), and
+// the masks beside it.
+TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
+    terrain->erosionSettings.hydraulic = terrain->erosionSettings.thermal = true;
+    terrain->rebuild(this);
+    const std::vector<float> subdivided = terrain->heightMap;
+    renderUntilEroded();
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("erosion-export-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "eroded.tif").string();
+    testPlatform().savePanelAnswers.push_back(path);
+    ExportActions(*terrain).exportHeightMap();
+    const SourcePictureLoad exported = LoadSourcePicture(path);
+    ASSERT_TRUE(exported.picture) << exported.error;
+    EXPECT_EQ(exported.picture->samples, terrain->heightMap);
+    EXPECT_NE(exported.picture->samples, subdivided);
+    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), exported.picture->samples);
+    for (const std::string& mask : ErosionMaskPaths(path)) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
