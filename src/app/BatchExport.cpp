@@ -3,6 +3,8 @@
 #include "app/SourcePictureChooser.h"
 #include "app/TerrainSeed.h"
 #include "engine/Resources.h"
+#include "terrain/Erosion.h"
+#include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/Random.h"
@@ -12,6 +14,7 @@
 #include "terrain/TerrainExport.h"
 
 #include <ctime>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -67,12 +70,22 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     const SubdividedHeightMap map =
         SubdivideHeightMap(picture.samples, picture.size, static_cast<uint8_t>(steps), options_.roughness.h,
                            options_.roughness.f, &generatorSeed, options_.roughness.noisePerLevel);
-    const HeightMapView view{map.samples, map.size};
+    const std::optional<ErodedTerrain> eroded =
+        options_.erosion.enabled() ? ErodeHeightMap(map.samples, map.size, options_.erosion, options_.threads)
+                                   : std::nullopt;
+    const HeightMapView view{eroded ? eroded->heights : map.samples, map.size};
     bool ok = true;
     if (options_.heightMapExport) {
         const std::string& file = *options_.heightMapExport;
         ok = Written(
-            file, view, seed, [&] { ExportHeightMap(file, view); }, out, err);
+            file, view, seed,
+            [&] {
+                ExportHeightMap(file, view);
+                if (eroded) {
+                    ExportErosionMasks(file, eroded->flow, eroded->deposition, map.size);
+                }
+            },
+            out, err);
     }
     if (ok && options_.meshExport) {
         const std::string& file = *options_.meshExport;

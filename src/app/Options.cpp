@@ -77,6 +77,32 @@ void AddTerrainOptions(CLI::App& app, Options& options) {
                  "Each step's own level in the noise exponent: finer levels get smaller noise");
 }
 
+CLI::Validator Within(const ErosionRange& range) {
+    return Within(range.minValue, range.maxValue, 6);
+}
+
+void AddErosionOptions(CLI::App& app, Options& options) {
+    ErosionSettings& erosion = options.erosion;
+    app.add_flag("--erode", erosion.hydraulic, "Hydraulic erosion after subdivision: rain carves valleys");
+    app.add_flag("--thermal", erosion.thermal, "Thermal erosion after subdivision: steep slopes slide");
+    app.add_option("--erosion-steps", erosion.steps, "Time steps of erosion")
+        ->check(Within(kErosionStepsRange))
+        ->capture_default_str();
+    app.add_option("--rain", erosion.rain, "Water on every cell per time step, in map heights")
+        ->check(Within(kRainRange))
+        ->capture_default_str();
+    app.add_option("--strength", erosion.strength, "How readily ground dissolves, settles and slides")
+        ->check(Within(kStrengthRange))
+        ->capture_default_str();
+    app.add_option("--talus", erosion.talusDegrees,
+                   "Steepest stable slope in degrees, at the height scale 60")
+        ->check(Within(kTalusRange))
+        ->capture_default_str();
+    app.add_option("--threads", options.threads, "Worker threads of the erosion in batch mode (0: all cores)")
+        ->check(Within(0, 1024))
+        ->capture_default_str();
+}
+
 void AddExportOptions(CLI::App& app, Options& options) {
     app.add_option(
            "--export-heightmap", options.heightMapExport,
@@ -113,6 +139,7 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
     CLI::App app("Hillscape: fractal terrain from a picture, in a viewer or written to files.", "hillscape");
     app.set_version_flag("--version", "hillscape " HILLSCAPE_VERSION);
     AddTerrainOptions(app, *this);
+    AddErosionOptions(app, *this);
     AddExportOptions(app, *this);
     try {
         app.parse(argc, argv);

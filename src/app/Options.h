@@ -6,6 +6,7 @@
 // exists. With --export-heightmap or --export-mesh the terrain is made and written without a window.
 // Environment: HILLSCAPE_RESOURCES (the resource folder), HILLSCAPE_EXIT_AFTER_FRAMES (unattended
 // runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
+#include "terrain/ErosionSettings.h"
 #include "terrain/MeshSettings.h"
 #include "terrain/Roughness.h"
 
@@ -34,6 +35,9 @@ class Options {
     std::optional<int32_t> seed;
     std::optional<int> steps;
     Roughness roughness;
+    // Erosion after subdivision, and the worker threads batch mode erodes on (0: all cores).
+    ErosionSettings erosion;
+    int threads = 0;
     // Batch mode: the files to write and how the mesh is raised.
     std::optional<std::string> heightMapExport;
     std::optional<std::string> meshExport;

@@ -50,6 +50,7 @@ void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
     terrain.h = options.roughness.h;
     terrain.f = options.roughness.f;
     terrain.noisePerLevel = options.roughness.noisePerLevel;
+    terrain.erosionSettings = options.erosion;
     if (options.seed) {
         terrain.seed.keep(*options.seed);
     }

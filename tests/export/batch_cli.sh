@@ -31,7 +31,8 @@ step "--help and --version print and exit with 0"
 run --help
 expect_status 0 "--help"
 grep -q '^Usage: hillscape \[OPTIONS\] \[PICTURE\]' out || fail "--help: no usage line"
-for option in --seed --steps --roughness --amplitude --noise-per-level --export-heightmap --export-mesh; do
+for option in --seed --steps --roughness --amplitude --noise-per-level --erode --thermal --erosion-steps --rain \
+    --strength --talus --threads --export-heightmap --export-mesh; do
     grep -qF -- "$option" out || fail "--help does not list $option"
 done
 run --version
@@ -57,6 +58,11 @@ done <<'CASES'
 --steps 11 0 to 10
 --height-scale 91 0 to 90
 --water-level 0.7 0 to 0.6
+--erosion-steps 0 1 to 1000
+--rain 0.06 0 to 0.05
+--strength 1.5 0 to 1
+--talus 90 5 to 85
+--threads -1 0 to 1024
 CASES
 run --export-mesh terrain.obj
 expect_status 2 "mesh format"
@@ -76,6 +82,22 @@ for file in map.png terrain.glb map.r16 map.tif map.tiff terrain.stl; do
 done
 [[ $(stat -c %s map.r16) -eq $((512 * 512 * 2)) ]] || fail "map.r16 is not 512 x 512 16-bit samples"
 grep -q '^Wrote terrain.stl (512x512, seed 7, heights ' out || fail "no report of terrain.stl: $(cat out)"
+
+step "erosion: the eroded map differs from the plain one, its masks lie beside it, the same on 1 and 2 threads"
+run --export-heightmap plain.tif --steps 1 --seed 7 Mountains
+expect_status 0 "plain map"
+for threads in 1 2; do
+    run --export-heightmap "eroded$threads.tif" --steps 1 --seed 7 --erode --thermal --erosion-steps 20 \
+        --threads "$threads" Mountains
+    expect_status 0 "eroded on $threads threads"
+    for mask in flow deposition; do
+        [[ -s "eroded$threads-$mask.png" ]] || fail "eroded$threads-$mask.png was not written"
+    done
+done
+cmp -s plain.tif eroded1.tif && fail "the eroded map equals the plain one"
+cmp -s eroded1.tif eroded2.tif || fail "erosion on 1 and 2 threads made different maps"
+cmp -s eroded1-flow.png eroded2-flow.png || fail "erosion on 1 and 2 threads made different flow masks"
+[[ -e plain-flow.png ]] && fail "a map without erosion got a flow mask"
 
 step "the same picture, steps and seed make the same map; another seed another"
 run --export-heightmap again.tif --steps 1 --seed 7 Mountains

@@ -72,6 +72,23 @@ TEST(Options, EveryOptionReachesItsField) {
     EXPECT_TRUE(run.options.mesh.linearFiltering);
 }
 
+TEST(Options, ErosionOptionsSetThePanelsControls) {
+    const Parsed plain = Read({});
+    ASSERT_FALSE(plain.status) << plain.err;
+    EXPECT_EQ(plain.options.erosion, ErosionSettings{});
+    EXPECT_FALSE(plain.options.erosion.enabled());
+    const Parsed run = Read({"--erode", "--thermal", "--erosion-steps", "1000", "--rain", "0.05",
+                             "--strength", "0", "--talus", "5", "--threads", "3"});
+    ASSERT_FALSE(run.status) << run.err;
+    EXPECT_TRUE(run.options.erosion.hydraulic);
+    EXPECT_TRUE(run.options.erosion.thermal);
+    EXPECT_EQ(run.options.erosion.steps, 1000);
+    EXPECT_EQ(run.options.erosion.rain, 0.05f);
+    EXPECT_EQ(run.options.erosion.strength, 0.0f);
+    EXPECT_EQ(run.options.erosion.talusDegrees, 5.0f);
+    EXPECT_EQ(run.options.threads, 3);
+}
+
 TEST(Options, MistakesAreOneLineAndStatusTwo) {
     const std::vector<std::vector<const char*>> cases = {
         {"--unknown"},
