@@ -1,6 +1,12 @@
 #pragma once
 // Dear ImGui on the SDL window: feeds it events, starts frames and draws them over the scene.
+// ImGui 1.86 reads the pointer, the buttons and the modifier keys once a frame from SDL's current
+// state, so a press and its release between two frames, or a click after which the pointer moved
+// on, were lost. The layer keeps them as the events left them, and the host starts one ImGui frame
+// for every click or key, so each reaches the panel at its own place and with its own modifiers.
 #include <SDL.h>
+
+#include <array>
 
 class ImGuiLayer {
   public:
@@ -18,4 +24,11 @@ class ImGuiLayer {
     // The user is typing into, or pointing at, an ImGui window.
     bool wantsKeyboard() const;
     bool wantsMouse() const;
+
+  private:
+    bool pointerSeen_ = false;
+    float pointerX_ = 0.0f;
+    float pointerY_ = 0.0f;
+    std::array<bool, 3> buttons_{}; // left, right, middle as the last button events left them
+    SDL_Keymod modifiers_ = KMOD_NONE;
 };

@@ -52,15 +52,10 @@ void SdlHost::run(CocoaOpenGLView& view, uint64_t frameLimit) {
             std::fprintf(stderr, "hillscape: waiting for events failed: %s\n", SDL_GetError());
             break;
         }
-        bool clicksOrKeys = false;
         do {
-            clicksOrKeys = IsClickOrKey(event) || clicksOrKeys;
             running = handleEvent(view, event) && running;
         } while (SDL_PollEvent(&event) != 0);
         reshapeIfResized(view);
-        if (clicksOrKeys) {
-            runPanelBeforeFrame();
-        }
         if (surface_->takeNeedsDisplay()) {
             const double began = FrameLog::now();
             view.drawRect();
@@ -88,9 +83,11 @@ bool SdlHost::IsClickOrKey(const SDL_Event& event) {
     }
 }
 
-// A click or key reaches the panel at once: what it starts (a rebuild, say) runs now, and the
-// next frame already shows it, instead of one more frame of the old state first.
+// A click or key reaches the panel at once, each in an ImGui frame of its own: what it starts (a
+// rebuild, say) runs now, and the next frame already shows it; a press and its release between two
+// frames are two ImGui frames, so neither is lost.
 void SdlHost::runPanelBeforeFrame() {
+    movedSincePanelFrame_ = false;
     frameLog_.input(FrameLog::now());
     imgui_->newFrame();
     drawPanelContents();
@@ -113,7 +110,17 @@ bool SdlHost::handleEvent(CocoaOpenGLView& view, const SDL_Event& event) {
         surface_->runTimerAction();
         return true;
     }
+    // A drag's last step reaches the panel with the button still down, then the release.
+    if (event.type == SDL_MOUSEBUTTONUP && movedSincePanelFrame_) {
+        runPanelBeforeFrame();
+    }
     imgui_->processEvent(event);
+    movedSincePanelFrame_ = movedSincePanelFrame_ || event.type == SDL_MOUSEMOTION;
+    // Before the view is asked, so that whether the panel wants the mouse is decided where the
+    // press happened, not where the pointer was on the last frame.
+    if (IsClickOrKey(event)) {
+        runPanelBeforeFrame();
+    }
     switch (event.type) {
     case SDL_QUIT:
         return false;
@@ -223,6 +230,7 @@ void SdlHost::reshapeIfResized(CocoaOpenGLView& view) {
 }
 
 void SdlHost::drawPanel() {
+    movedSincePanelFrame_ = false;
     imgui_->newFrame();
     drawPanelContents();
     imgui_->render();

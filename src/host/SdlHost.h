@@ -65,6 +65,7 @@ class SdlHost {
     FrameLog frameLog_;
     std::array<int, 2> reshapedSize_{};
     bool dragging_ = false;              // a left-button drag that began in the render view
+    bool movedSincePanelFrame_ = false;  // the pointer moved since ImGui last saw it
     std::unique_ptr<HeldKeys> heldKeys_; // made for the view that run() drives
     std::map<SDL_Keycode, uint16_t> heldCharacters_;
     uint64_t framesDrawn_ = 0;
