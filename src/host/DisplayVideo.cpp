@@ -60,6 +60,23 @@ class HeldBackStderr {
     int saved_;
 };
 
+// An X server that has just seen a client go can refuse the next connection for a moment, so a
+// named display gets a few more tries, a second at most; with no display named there is nothing to
+// wait for.
+bool StartDriver(const char* driver) {
+    const char* display = std::getenv("DISPLAY");
+    const int tries = std::strcmp(driver, "x11") == 0 && display != nullptr && *display != '\0' ? 10 : 1;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) {
+            SDL_Delay(100);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string StartDisplayVideo() {
@@ -75,7 +92,7 @@ std::string StartDisplayVideo() {
             continue;
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        if (StartDriver(driver)) {
             heldBack.passOn();
             return "";
         }
