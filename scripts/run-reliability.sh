@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Reliability checks, after the normal build and tests:
-# 1. the unit, gl and soak suites built with AddressSanitizer and UndefinedBehaviorSanitizer
+# 1. the unit, gl, host and soak suites built with AddressSanitizer and UndefinedBehaviorSanitizer
 #    (build-asan), LeakSanitizer on; the e2e tests stay in the normal build: they drive the real
 #    binary under Xvfb with waits tuned to its normal speed, and the gl suite covers the same code;
 # 2. the erosion's background job built with ThreadSanitizer (build-tsan);
@@ -31,10 +31,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 sanitized_build() {
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_SANITIZE=ON -DHILLSCAPE_BENCH=OFF &&
-        cmake --build build-asan -j"$jobs" --target unit_tests gl_tests
+        cmake --build build-asan -j"$jobs" --target unit_tests gl_tests host_tests
 }
 sanitized_tests() {
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -R '^(unit|gl|soak)$'
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -R '^(unit|gl|host|soak)$'
 }
 # The erosion's background job under ThreadSanitizer; the terrain core alone, built apart. The
 # model's parallel loops run in oneTBB, which Debian builds without ThreadSanitizer, so its
