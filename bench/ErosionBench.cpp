@@ -26,6 +26,7 @@
 namespace {
 constexpr uint16_t kSide = 1024;
 constexpr int kStepSamples = 21;
+constexpr int kStepsPerTurn = 4;
 constexpr int kFrames = 40;
 // The fields a hydraulic step reads and writes: terrain, water, sediment, four fluxes, flow.
 constexpr int kFields = 8;
@@ -73,18 +74,32 @@ void BM_HydraulicStepAgainstBandwidth(benchmark::State& state) {
     RecordRatio(state, "R9", timing, "hydraulic_step", "read_write_pass");
 }
 
+// Steps run back to back in one arena, as a run of erosion does, so that waking the workers weighs
+// on neither side. The read-write pass's own speed-up shows how far the memory lets a step scale.
 void BM_HydraulicStepSpeedup(benchmark::State& state) {
     Erosion erosion(RollingMap(kSide), kSide, Hydraulic());
+    std::vector<std::vector<float>> fields(kFields, std::vector<float>(size_t(kSide) * kSide, 0.5f));
     tbb::task_arena one(1), all;
-    PairedTiming timing;
-    for (auto _ : state)
-        timing.sample([&] { one.execute([&] { erosion.step(); }); },
-                      [&] { all.execute([&] { erosion.step(); }); });
-    RecordFigure(state, "R9_speedup", timing.first() / timing.second(),
-                 "one thread " + std::to_string(timing.first() * 1000) + " ms, " +
-                     std::to_string(all.max_concurrency()) + " threads " +
-                     std::to_string(timing.second() * 1000) + " ms, " +
-                     std::to_string(std::thread::hardware_concurrency()) + " cores");
+    const auto turn = [](tbb::task_arena& arena, const auto& work) {
+        arena.execute([&] {
+            for (int k = 0; k < kStepsPerTurn; ++k)
+                work();
+        });
+    };
+    const auto step = [&] { erosion.step(); };
+    const auto pass = [&] { FloorPass(fields); };
+    PairedTiming steps, passes;
+    for (auto _ : state) {
+        steps.sample([&] { turn(one, step); }, [&] { turn(all, step); });
+        passes.sample([&] { turn(one, pass); }, [&] { turn(all, pass); });
+    }
+    const auto ms = [](double seconds) { return std::to_string(seconds * 1000 / kStepsPerTurn); };
+    RecordFigure(state, "R9_speedup", steps.ratio(),
+                 "one thread " + ms(steps.first()) + " ms, " + std::to_string(all.max_concurrency()) +
+                     " threads " + ms(steps.second()) + " ms a step, " +
+                     std::to_string(std::thread::hardware_concurrency()) +
+                     " cores; the read-write pass: " + std::to_string(passes.ratio()) + " (" +
+                     ms(passes.first()) + " / " + ms(passes.second()) + " ms)");
 }
 
 void BM_DefaultErosion1024(benchmark::State& state) {

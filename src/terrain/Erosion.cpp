@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -49,15 +50,51 @@ constexpr float kDissolving = 0.1f;
 constexpr float kDeposition = 0.1f;
 constexpr float kThermalRate = 0.5f;
 constexpr float kStillWater = 1e-6f;
+constexpr float kSmallestFloat = std::numeric_limits<float>::denorm_min();
+// The fewest rows a band has: the hydraulic step makes the flux of a band's two outer rows twice.
+constexpr int kBandRows = 32;
+
+// Which of a cell's four neighbours lie on the map: tested at the edges, known in the interior,
+// where every test then folds away.
+struct Neighbours {
+    bool left, right, up, down;
+};
+struct AllNeighbours {
+    static constexpr bool left = true, right = true, up = true, down = true;
+};
+
+// Calls body(first, end) for bands of rows, handed to the worker threads as they come free, so that
+// a thread the system holds up does not hold up the pass. Which thread makes a row, and where the
+// bands begin, changes no value.
+template <typename Body> void ForEachBand(int rows, const Body& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, rows, kBandRows),
+        [&](const tbb::blocked_range<int>& range) { body(range.begin(), range.end()); },
+        tbb::auto_partitioner());
+}
 
 template <typename Body> void ForEachRow(int rows, const Body& body) {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, rows),
-        [&](const tbb::blocked_range<int>& range) {
-            for (int r = range.begin(); r != range.end(); ++r)
-                body(r);
-        },
-        tbb::static_partitioner());
+    ForEachBand(rows, [&](int first, int end) {
+        for (int r = first; r != end; ++r)
+            body(r);
+    });
+}
+
+// Calls cell(c, neighbours) for every cell of row r of a map of side n.
+template <typename Cell> void ForEachCell(int n, int r, const Cell& cell) {
+    const bool up = r > 0, down = r < n - 1;
+    const auto edge = [&](int c) { cell(c, Neighbours{c > 0, c < n - 1, up, down}); };
+    if (!up || !down || n < 3) {
+        for (int c = 0; c < n; ++c)
+            edge(c);
+        return;
+    }
+    edge(0);
+    // No cell of a pass reads what another cell of the same pass writes.
+#pragma GCC ivdep
+    for (int c = 1; c < n - 1; ++c)
+        cell(c, AllNeighbours{});
+    edge(n - 1);
 }
 
 double SumInOrder(const std::vector<double>& rows) {
@@ -65,192 +102,235 @@ double SumInOrder(const std::vector<double>& rows) {
 }
 } // namespace
 
+// One row's new outflow fluxes and the share of its cells' sediment that each unit of them carries.
+struct Erosion::FluxRow {
+    float *left, *right, *up, *down, *share;
+};
+
 Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& chosen)
-    : n(size), settings(chosen), cellSize(kMapWidthInHeights / size), initial(heights), terrain(heights) {
-    const size_t cells = size_t(n) * n;
-    for (auto* field : {&water, &sediment, &nextTerrain, &nextWater, &nextSediment, &fluxLeft, &fluxRight,
-                        &fluxUp, &fluxDown, &sedimentShare, &flowMask, &slideOut, &slideExcess})
-        field->assign(cells, 0.0f);
+    : n(size), cells(size_t(size) * size), settings(chosen), cellSize(kMapWidthInHeights / size),
+      stableDrop(std::tan(settings.talusDegrees * 0.017453292f) * cellSize),
+      stableDiagonalDrop(stableDrop * std::sqrt(2.0f)), initial(heights), fields(kFieldCount, cells) {
+    float** const named[kFieldCount] = {&terrain,      &water,         &sediment,   &nextTerrain,  &nextWater,
+                                        &nextSediment, &fluxLeft,      &fluxRight,  &fluxUp,       &fluxDown,
+                                        &nextFluxLeft, &nextFluxRight, &nextFluxUp, &nextFluxDown, &flowMask,
+                                        &slideOut,     &slideExcess};
+    for (size_t k = 0; k < kFieldCount; ++k)
+        *named[k] = fields.field(k);
+    std::copy(heights.begin(), heights.end(), terrain);
     for (auto* rows : {&rowEvaporated, &rowWaterOut, &rowSedimentOut})
         rows->assign(n, 0.0);
 }
 
 void Erosion::step() {
-    if (settings.hydraulic) {
-        rainAndFlux();
-        flowAndErode();
-    }
+    if (settings.hydraulic)
+        hydraulicStep();
     if (settings.thermal)
         thermalSlide();
 }
 
-void Erosion::rainAndFlux() {
-    const float rain = settings.rain;
-    const float gain = kTimeStep * kGravity * cellSize;
-    const float area = cellSize * cellSize;
-    ForEachRow(n, [&](int r) {
-        for (int c = 0; c < n; ++c) {
-            const size_t i = size_t(r) * n + c;
-            const float depth = water[i] + rain;
-            const float surface = terrain[i] + depth;
-            // Beyond an open edge lies the edge cell's own terrain without water.
-            auto flux = [&](float old, bool inside, size_t j) {
-                if (!inside && !settings.openEdges)
-                    return 0.0f;
-                const float drop = inside ? surface - (terrain[j] + water[j] + rain) : depth;
-                return std::max(0.0f, old + gain * drop);
-            };
-            float left = flux(fluxLeft[i], c > 0, i - 1);
-            float right = flux(fluxRight[i], c < n - 1, i + 1);
-            float up = flux(fluxUp[i], r > 0, i - n);
-            float down = flux(fluxDown[i], r < n - 1, i + n);
-            const float outflow = (left + right + up + down) * kTimeStep;
-            if (outflow > depth * area) {
-                const float scale = depth * area / outflow;
-                left *= scale, right *= scale, up *= scale, down *= scale;
-            }
-            fluxLeft[i] = left, fluxRight[i] = right, fluxUp[i] = up, fluxDown[i] = down;
-            // The sediment each unit of outflux carries along in this step.
-            sedimentShare[i] = depth > 0 ? sediment[i] * kTimeStep / (depth * area) : 0.0f;
-        }
-    });
-}
-
-void Erosion::flowAndErode() {
-    const float rain = settings.rain;
-    const float area = cellSize * cellSize, perArea = 1.0f / area;
-    const float perCell = 1.0f / cellSize, perTwoCells = 0.5f / cellSize;
-    // The slope between the neighbours on either side, or towards the one there is at an edge.
-    auto slope = [&](bool before, bool after, float low, float high) {
-        return before && after ? (high - low) * perTwoCells : before || after ? (high - low) * perCell : 0.0f;
-    };
-    const float dissolving = kDissolving * settings.strength;
-    const float deposition = kDeposition * settings.strength;
-    ForEachRow(n, [&](int r) {
-        double evaporated = 0, waterOut = 0, sedimentOut = 0;
-        for (int c = 0; c < n; ++c) {
-            const size_t i = size_t(r) * n + c;
-            const bool hasLeft = c > 0;
-            const bool hasRight = c < n - 1;
-            const bool hasUp = r > 0;
-            const bool hasDown = r < n - 1;
-            const float depth = water[i] + rain;
-            const float inLeft = hasLeft ? fluxRight[i - 1] : 0, inRight = hasRight ? fluxLeft[i + 1] : 0;
-            const float inUp = hasUp ? fluxDown[i - n] : 0, inDown = hasDown ? fluxUp[i + n] : 0;
-            const float outFlux = fluxLeft[i] + fluxRight[i] + fluxUp[i] + fluxDown[i];
-            const float out = outFlux * kTimeStep;
-            const float in = (inLeft + inRight + inUp + inDown) * kTimeStep;
-            const float newDepth = std::max(0.0f, depth + (in - out) * perArea);
-
-            float load = sediment[i] - sedimentShare[i] * outFlux;
-            load += (hasLeft ? inLeft * sedimentShare[i - 1] : 0) +
-                    (hasRight ? inRight * sedimentShare[i + 1] : 0) +
-                    (hasUp ? inUp * sedimentShare[i - n] : 0) + (hasDown ? inDown * sedimentShare[i + n] : 0);
-            const float edgeFlux = (hasLeft ? 0 : fluxLeft[i]) + (hasRight ? 0 : fluxRight[i]) +
-                                   (hasUp ? 0 : fluxUp[i]) + (hasDown ? 0 : fluxDown[i]);
-            if (edgeFlux > 0) {
-                waterOut += kTimeStep * edgeFlux * perArea;
-                sedimentOut += sedimentShare[i] * edgeFlux;
-            }
-
-            const float meanDepth = 0.5f * (depth + newDepth);
-            float speed = 0;
-            if (meanDepth > kStillWater) {
-                const float perCrossSection = perTwoCells / meanDepth;
-                const float u = (inLeft - fluxLeft[i] + fluxRight[i] - inRight) * perCrossSection;
-                const float v = (inUp - fluxUp[i] + fluxDown[i] - inDown) * perCrossSection;
-                speed = std::sqrt(u * u + v * v);
-            }
-            const float b = terrain[i];
-            const float bl = hasLeft ? terrain[i - 1] : b, br = hasRight ? terrain[i + 1] : b;
-            const float bu = hasUp ? terrain[i - n] : b, bd = hasDown ? terrain[i + n] : b;
-            const float gx = slope(hasLeft, hasRight, bl, br);
-            const float gy = slope(hasUp, hasDown, bu, bd);
-            const float tilt = std::sqrt(gx * gx + gy * gy);
-            const float sine = tilt / std::sqrt(1.0f + tilt * tilt);
-            const float capacity = kCapacity * std::max(sine, kMinimumTilt) * speed;
-
-            float height = b;
-            if (capacity > load) {
-                const float lowest = std::min({bl, br, bu, bd});
-                const float amount =
-                    std::min(dissolving * (capacity - load), 0.5f * std::max(0.0f, b - lowest));
-                height -= amount, load += amount;
-            } else {
-                const float amount = deposition * (load - capacity);
-                height += amount, load -= amount;
-            }
-            const float vapour = newDepth * kEvaporation;
-            evaporated += vapour;
-            nextWater[i] = newDepth - vapour;
-            nextTerrain[i] = height;
-            nextSediment[i] = load;
-            flowMask[i] += out * perArea;
-        }
-        rowEvaporated[r] = evaporated, rowWaterOut[r] = waterOut, rowSedimentOut[r] = sedimentOut;
-    });
-    terrain.swap(nextTerrain), water.swap(nextWater), sediment.swap(nextSediment);
+void Erosion::hydraulicStep() {
+    ForEachBand(n, [&](int first, int end) { hydraulicBand(first, end); });
+    std::swap(terrain, nextTerrain), std::swap(water, nextWater), std::swap(sediment, nextSediment);
+    std::swap(fluxLeft, nextFluxLeft), std::swap(fluxRight, nextFluxRight);
+    std::swap(fluxUp, nextFluxUp), std::swap(fluxDown, nextFluxDown);
     totals.rain += double(settings.rain) * n * n;
     totals.evaporated += SumInOrder(rowEvaporated);
     totals.waterOutflow += SumInOrder(rowWaterOut);
     totals.sedimentOutflow += SumInOrder(rowSedimentOut);
 }
 
-void Erosion::thermalSlide() {
-    const float tanTalus = std::tan(settings.talusDegrees * 0.017453292f);
-    const float rate = 0.5f * kThermalRate * settings.strength;
-    const float straight = tanTalus * cellSize, diagonal = straight * std::sqrt(2.0f);
-    // Calls visit(neighbour index, the drop that is still stable towards it) for each of the eight.
-    auto forNeighbours = [&](int r, int c, auto&& visit) {
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                const int nr = r + dr, nc = c + dc;
-                if ((dr || dc) && nr >= 0 && nr < n && nc >= 0 && nc < n)
-                    visit(size_t(nr) * n + nc, dr && dc ? diagonal : straight);
-            }
+// The flux of a row is made just before the flow of the row above needs it, so that a step reads
+// and writes each field once while its rows are in the cache. The rows just beyond the band get
+// their flux made a second time, into scratch rows, by this band as well as their own.
+void Erosion::hydraulicBand(int first, int end) {
+    // Three rows of shares (the rows above, here and below), two rows beyond the band's ends and
+    // the evaporation of the row whose flow is made.
+    std::vector<float> scratch(size_t(n) * 12);
+    const auto row = [&](int k) { return scratch.data() + size_t(k) * n; };
+    const auto fluxOf = [&](int r) -> FluxRow {
+        float* share = row((r - first + 1) % 3);
+        if (r < first || r >= end) {
+            const int k = r < first ? 3 : 7;
+            return {row(k), row(k + 1), row(k + 2), row(k + 3), share};
+        }
+        const size_t at = size_t(r) * n;
+        return {&nextFluxLeft[at], &nextFluxRight[at], &nextFluxUp[at], &nextFluxDown[at], share};
     };
-    ForEachRow(n, [&](int r) {
-        for (int c = 0; c < n; ++c) {
-            const size_t i = size_t(r) * n + c;
-            float largest = 0, total = 0;
-            forNeighbours(r, c, [&](size_t j, float stable) {
-                const float excess = terrain[i] - terrain[j] - stable;
-                if (excess > 0)
-                    largest = std::max(largest, excess), total += excess;
-            });
-            slideOut[i] = rate * largest;
-            slideExcess[i] = total;
-        }
+    FluxRow above{}, here = fluxOf(first), below{};
+    if (first > 0)
+        fluxRow(first - 1, above = fluxOf(first - 1));
+    fluxRow(first, here);
+    for (int r = first; r < end; ++r) {
+        if (r + 1 < n)
+            fluxRow(r + 1, below = fluxOf(r + 1));
+        flowRow(r, above, here, below, row(11));
+        above = here, here = below;
+    }
+}
+
+[[gnu::flatten]] void Erosion::fluxRow(int r, const FluxRow& out) const {
+    const float rain = settings.rain;
+    const float gain = kTimeStep * kGravity * cellSize;
+    const float area = cellSize * cellSize;
+    const size_t rowStart = size_t(r) * n;
+    ForEachCell(n, r, [&](int c, auto has) {
+        const size_t i = rowStart + c;
+        const float depth = water[i] + rain;
+        const float surface = terrain[i] + depth;
+        // Beyond an open edge lies the edge cell's own terrain without water.
+        const auto flux = [&](float old, bool inside, size_t j) {
+            if (!inside && !settings.openEdges)
+                return 0.0f;
+            const float drop = inside ? surface - (terrain[j] + water[j] + rain) : depth;
+            return std::max(0.0f, old + gain * drop);
+        };
+        float left = flux(fluxLeft[i], has.left, i - 1);
+        float right = flux(fluxRight[i], has.right, i + 1);
+        float up = flux(fluxUp[i], has.up, i - n);
+        float down = flux(fluxDown[i], has.down, i + n);
+        const float outflow = (left + right + up + down) * kTimeStep;
+        const float held = depth * area;
+        // Both quotients are made and then chosen, which keeps the loop free of branches.
+        const float limited = held / std::max(outflow, kSmallestFloat);
+        const float scale = outflow > held ? limited : 1.0f;
+        out.left[c] = left * scale, out.right[c] = right * scale;
+        out.up[c] = up * scale, out.down[c] = down * scale;
+        const float share = sediment[i] * kTimeStep / std::max(held, kSmallestFloat);
+        out.share[c] = depth > 0 ? share : 0.0f;
     });
-    ForEachRow(n, [&](int r) {
-        for (int c = 0; c < n; ++c) {
-            const size_t i = size_t(r) * n + c;
-            float received = 0;
-            // A higher neighbour sends here the share of its slide that this cell's excess makes.
-            forNeighbours(r, c, [&](size_t j, float stable) {
-                const float excess = terrain[j] - terrain[i] - stable;
-                if (excess > 0)
-                    received += slideOut[j] * (excess / slideExcess[j]);
-            });
-            nextTerrain[i] = terrain[i] - slideOut[i] + received;
+}
+
+[[gnu::flatten]] void Erosion::flowRow(int r, const FluxRow& above, const FluxRow& here, const FluxRow& below,
+                                       float* vapours) {
+    const float rain = settings.rain;
+    const float area = cellSize * cellSize, perArea = 1.0f / area;
+    const float perCell = 1.0f / cellSize, perTwoCells = 0.5f / cellSize;
+    // The slope between the neighbours on either side, or towards the one there is at an edge.
+    const auto slope = [&](bool before, bool after, float low, float high) {
+        return before && after ? (high - low) * perTwoCells : before || after ? (high - low) * perCell : 0.0f;
+    };
+    const float dissolving = kDissolving * settings.strength;
+    const float deposition = kDeposition * settings.strength;
+    const size_t rowStart = size_t(r) * n;
+    double waterOut = 0, sedimentOut = 0;
+    ForEachCell(n, r, [&](int c, auto has) {
+        const size_t i = rowStart + c;
+        const float depth = water[i] + rain;
+        const float inLeft = has.left ? here.right[c - 1] : 0, inRight = has.right ? here.left[c + 1] : 0;
+        const float inUp = has.up ? above.down[c] : 0, inDown = has.down ? below.up[c] : 0;
+        const float outFlux = here.left[c] + here.right[c] + here.up[c] + here.down[c];
+        const float out = outFlux * kTimeStep;
+        const float in = (inLeft + inRight + inUp + inDown) * kTimeStep;
+        const float newDepth = std::max(0.0f, depth + (in - out) * perArea);
+
+        float load = sediment[i] - here.share[c] * outFlux;
+        load += (has.left ? inLeft * here.share[c - 1] : 0) + (has.right ? inRight * here.share[c + 1] : 0) +
+                (has.up ? inUp * above.share[c] : 0) + (has.down ? inDown * below.share[c] : 0);
+        const float edgeFlux = (has.left ? 0 : here.left[c]) + (has.right ? 0 : here.right[c]) +
+                               (has.up ? 0 : here.up[c]) + (has.down ? 0 : here.down[c]);
+        if (edgeFlux > 0) {
+            waterOut += kTimeStep * edgeFlux * perArea;
+            sedimentOut += here.share[c] * edgeFlux;
         }
+
+        const float meanDepth = 0.5f * (depth + newDepth);
+        const float perCrossSection = perTwoCells / std::max(meanDepth, kStillWater);
+        const float u = (inLeft - here.left[c] + here.right[c] - inRight) * perCrossSection;
+        const float v = (inUp - here.up[c] + here.down[c] - inDown) * perCrossSection;
+        const float speed = meanDepth > kStillWater ? std::sqrt(u * u + v * v) : 0.0f;
+        const float b = terrain[i];
+        const float bl = has.left ? terrain[i - 1] : b, br = has.right ? terrain[i + 1] : b;
+        const float bu = has.up ? terrain[i - n] : b, bd = has.down ? terrain[i + n] : b;
+        const float gx = slope(has.left, has.right, bl, br);
+        const float gy = slope(has.up, has.down, bu, bd);
+        const float tilt = std::sqrt(gx * gx + gy * gy);
+        const float sine = tilt / std::sqrt(1.0f + tilt * tilt);
+        const float capacity = kCapacity * std::max(sine, kMinimumTilt) * speed;
+
+        // Dissolve up to the capacity, never more than half the drop to the lowest neighbour, or
+        // let the excess settle: chosen without a branch, as either is as likely as the other.
+        const float lowest = std::min(std::min(bl, br), std::min(bu, bd));
+        const float dissolved = std::min(dissolving * (capacity - load), 0.5f * std::max(0.0f, b - lowest));
+        const float settled = capacity > load ? -dissolved : deposition * (load - capacity);
+        const float vapour = newDepth * kEvaporation;
+        vapours[c] = vapour;
+        nextWater[i] = newDepth - vapour;
+        nextTerrain[i] = b + settled;
+        nextSediment[i] = load - settled;
+        flowMask[i] += out * perArea;
     });
-    terrain.swap(nextTerrain);
+    // Summed after the row, in order, so that the loop over the cells needs no sum of its own.
+    rowEvaporated[r] = std::accumulate(vapours, vapours + n, 0.0);
+    rowWaterOut[r] = waterOut, rowSedimentOut[r] = sedimentOut;
+}
+
+void Erosion::thermalSlide() {
+    ForEachRow(n, [&](int r) { slideRow(r); });
+    ForEachRow(n, [&](int r) { receiveRow(r); });
+    std::swap(terrain, nextTerrain);
+}
+
+// Calls visit(neighbour index, the drop that is still stable towards it) for each of the eight
+// neighbours of cell i on the map.
+template <typename Has, typename Visit>
+void Erosion::forNeighbours(size_t i, Has has, const Visit& visit) const {
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) {
+            const bool inside = (dr < 0   ? has.up
+                                 : dr > 0 ? has.down
+                                          : true) &&
+                                (dc < 0   ? has.left
+                                 : dc > 0 ? has.right
+                                          : true);
+            if ((dr || dc) && inside)
+                visit(i + ptrdiff_t(dr) * n + dc, dr && dc ? stableDiagonalDrop : stableDrop);
+        }
+}
+
+// Flattened, as the other row passes, so that the cell's code is inlined and the loop vectorised.
+[[gnu::flatten]] void Erosion::slideRow(int r) {
+    const float rate = 0.5f * kThermalRate * settings.strength;
+    ForEachCell(n, r, [&](int c, auto has) {
+        const size_t i = size_t(r) * n + c;
+        float largest = 0, total = 0;
+        // Adding nothing for the stable neighbours keeps the loop free of branches.
+        forNeighbours(i, has, [&](size_t j, float stable) {
+            const float excess = terrain[i] - terrain[j] - stable;
+            largest = std::max(largest, excess), total += std::max(0.0f, excess);
+        });
+        slideOut[i] = rate * largest;
+        slideExcess[i] = total;
+    });
+}
+
+[[gnu::flatten]] void Erosion::receiveRow(int r) {
+    ForEachCell(n, r, [&](int c, auto has) {
+        const size_t i = size_t(r) * n + c;
+        float received = 0;
+        // A higher neighbour sends here the share of its slide that this cell's excess makes.
+        forNeighbours(i, has, [&](size_t j, float stable) {
+            const float excess = std::max(0.0f, terrain[j] - terrain[i] - stable);
+            received += slideOut[j] * (excess / std::max(slideExcess[j], kSmallestFloat));
+        });
+        nextTerrain[i] = terrain[i] - slideOut[i] + received;
+    });
 }
 
 ErodedTerrain Erosion::finish() {
-    ErodedTerrain result{std::move(terrain), std::move(flowMask), std::vector<float>(initial.size())};
-    for (size_t i = 0; i < initial.size(); ++i) {
+    ErodedTerrain result{std::vector<float>(terrain, terrain + cells),
+                         std::vector<float>(flowMask, flowMask + cells), std::vector<float>(cells)};
+    for (size_t i = 0; i < cells; ++i) {
         result.heights[i] += sediment[i];
         result.deposition[i] = result.heights[i] - initial[i];
     }
-    sediment.assign(sediment.size(), 0.0f);
+    std::fill(sediment, sediment + cells, 0.0f);
     return result;
 }
 
-double Erosion::sum(const std::vector<float>& field) const {
+double Erosion::sum(const float* field) const {
     return tbb::parallel_deterministic_reduce(
-        tbb::blocked_range<size_t>(0, field.size(), 4096), 0.0,
+        tbb::blocked_range<size_t>(0, cells, 4096), 0.0,
         [&](const tbb::blocked_range<size_t>& range, double partial) {
             for (size_t i = range.begin(); i != range.end(); ++i)
                 partial += field[i];

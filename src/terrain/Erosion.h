@@ -3,6 +3,7 @@
 // top of Erosion.cpp). Every cell of a pass is computed from the previous pass's fields alone, so
 // the result is the same bit for bit on any number of threads.
 #include "terrain/ErosionSettings.h"
+#include "terrain/FieldBlock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -28,6 +29,9 @@ class Erosion {
   public:
     // The map of side size (at least 1) with the settings; a copy of the heights is kept.
     Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& chosen);
+    // The fields' pointers lead into the object's own block.
+    Erosion(const Erosion&) = delete;
+    Erosion& operator=(const Erosion&) = delete;
 
     // One time step of the parts the settings switch on, on the threads of the calling arena.
     void step();
@@ -42,20 +46,32 @@ class Erosion {
     double sedimentVolume() const;
 
   private:
-    void rainAndFlux();
-    void flowAndErode();
+    struct FluxRow;
+    void hydraulicStep();
+    void hydraulicBand(int first, int end);
+    void fluxRow(int r, const FluxRow& out) const;
+    void flowRow(int r, const FluxRow& above, const FluxRow& here, const FluxRow& below, float* vapours);
     void thermalSlide();
-    double sum(const std::vector<float>& field) const;
+    void slideRow(int r);
+    void receiveRow(int r);
+    template <typename Has, typename Visit> void forNeighbours(size_t i, Has has, const Visit& visit) const;
+    double sum(const float* field) const;
 
+    static constexpr size_t kFieldCount = 17;
     uint16_t n;
+    size_t cells;
     ErosionSettings settings;
     float cellSize;
+    // The steepest stable drops of thermal erosion towards a side and a corner neighbour.
+    float stableDrop, stableDiagonalDrop;
     std::vector<float> initial;
-    // Current fields and the buffers the next pass writes into.
-    std::vector<float> terrain, water, sediment, nextTerrain, nextWater, nextSediment;
-    std::vector<float> fluxLeft, fluxRight, fluxUp, fluxDown, sedimentShare;
-    std::vector<float> flowMask;
-    std::vector<float> slideOut, slideExcess;
+    FieldBlock fields;
+    // Current fields and the ones the next pass writes into, all in the block; a pass swaps them.
+    float *terrain, *water, *sediment, *nextTerrain, *nextWater, *nextSediment;
+    float *fluxLeft, *fluxRight, *fluxUp, *fluxDown;
+    float *nextFluxLeft, *nextFluxRight, *nextFluxUp, *nextFluxDown;
+    float* flowMask;
+    float *slideOut, *slideExcess;
     // Per-row sums of one pass, added up in row order afterwards.
     std::vector<double> rowEvaporated, rowWaterOut, rowSedimentOut;
     ErosionBalance totals;
