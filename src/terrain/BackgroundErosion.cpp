@@ -15,7 +15,8 @@ void BackgroundErosion::start(std::vector<float> heights, uint16_t size, const E
     stepsDone_ = 0;
     steps_ = settings.steps;
     worker_ = std::thread([this, heights = std::move(heights), size, settings, threadCount] {
-        result_ = ErodeHeightMap(heights, size, settings, threadCount, &cancel_, &stepsDone_);
+        result_ = ErodeHeightMap(heights, size, settings, threadCount, &cancel_, &stepsDone_,
+                                 ErosionPriority::belowTheView);
         finished_.store(true, std::memory_order_release);
     });
 }

@@ -29,6 +29,8 @@
 // the water on the map is the rain less evaporation and outflow.
 #include "terrain/Erosion.h"
 
+#include "terrain/YieldingThreads.h"
+
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_reduce.h>
@@ -351,8 +353,12 @@ double Erosion::sedimentVolume() const {
 
 std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
                                             const ErosionSettings& settings, int threadCount,
-                                            const std::atomic<bool>* cancel, std::atomic<int>* progress) {
+                                            const std::atomic<bool>* cancel, std::atomic<int>* progress,
+                                            ErosionPriority priority) {
     tbb::task_arena arena(threadCount > 0 ? threadCount : tbb::task_arena::automatic);
+    std::optional<YieldingThreads> yielding;
+    if (priority == ErosionPriority::belowTheView)
+        yielding.emplace(arena);
     return arena.execute([&]() -> std::optional<ErodedTerrain> {
         Erosion erosion(heights, size, settings);
         for (int step = 0; step < settings.steps; ++step) {

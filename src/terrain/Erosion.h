@@ -77,9 +77,13 @@ class Erosion {
     ErosionBalance totals;
 };
 
+// Whether a run's threads give way to the rest of the program (a view drawing beside it).
+enum class ErosionPriority { normal, belowTheView };
+
 // Runs every time step of settings on threadCount worker threads (0: all cores). With cancel set
 // (checked between steps) the run stops and gives nothing; progress receives the steps done.
 std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
                                             const ErosionSettings& settings, int threadCount = 0,
                                             const std::atomic<bool>* cancel = nullptr,
-                                            std::atomic<int>* progress = nullptr);
+                                            std::atomic<int>* progress = nullptr,
+                                            ErosionPriority priority = ErosionPriority::normal);
