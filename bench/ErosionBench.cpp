@@ -26,7 +26,7 @@
 namespace {
 constexpr uint16_t kSide = 1024;
 constexpr int kStepSamples = 21;
-constexpr int kStepsPerTurn = 4;
+constexpr int kStepsPerTurn = 8;
 constexpr int kFrames = 40;
 // The fields a hydraulic step reads and writes: terrain, water, sediment, four fluxes, flow.
 constexpr int kFields = 8;
