@@ -1,5 +1,6 @@
 // The file chooser runs its own event loop: keys released while it is up must still reach the
 // main loop, or a key held when the chooser opened would stay held in the view for good.
+#include "PushedEvents.h"
 #include "host/FileChooser.h"
 #include "host/ImGuiLayer.h"
 #include "host/SdlSurface.h"
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-SDL_Event KeyEvent(Uint32 type, SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    return event;
-}
 
 TEST(FileChooserKeys, KeyUpsSeenWhileOpenAreHandedBackToTheMainLoop) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -2,13 +2,17 @@
 // between two frames. The host gives the panel an ImGui frame for each click and key, with the
 // pointer and modifiers as that event left them, so none of it is lost. Events are pushed into
 // SDL's queue (offscreen driver) before one frame, as a slow machine would see them.
+#include "PushedEvents.h"
 #include "engine/CocoaOpenGLView.h"
+#include "engine/Scene.h"
+#include "engine/Simulation.h"
 #include "host/SdlHost.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -24,43 +28,19 @@ Rect LastItem() {
     return {min.x, min.y, max.x, max.y};
 }
 
-SDL_Event Button(Uint32 type, int x, int y) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event Motion(int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.state = SDL_BUTTON_LMASK;
-    return event;
-}
-
-SDL_Event Key(Uint32 type, SDL_Keycode key, Uint16 modifiers) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    event.key.keysym.mod = modifiers;
-    return event;
-}
-
-SDL_Event Text(const char* text) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, text, sizeof event.text.text);
-    return event;
-}
+// Counts the view's mouse events that reach the simulation.
+class MouseRecorder : public Simulation,
+                      public MouseDownHandler,
+                      public MouseDraggedHandler,
+                      public MouseUpHandler {
+  public:
+    void update() override {}
+    void render() override {}
+    void mouseDown(const MouseEvent&) override { ++downs; }
+    void mouseDragged(const MouseEvent&) override { ++drags; }
+    void mouseUp(const MouseEvent&) override { ++ups; }
+    int downs = 0, drags = 0, ups = 0;
+};
 
 class PanelInput : public testing::Test {
   protected:
@@ -111,28 +91,49 @@ class PanelInput : public testing::Test {
 };
 
 TEST_F(PanelInput, AClickBetweenTwoFramesCounts) {
-    drawFrames(1, {Button(SDL_MOUSEBUTTONDOWN, button.x(), button.y()),
-                   Button(SDL_MOUSEBUTTONUP, button.x(), button.y()), Motion(10, 10)});
+    drawFrames(1, {ButtonEvent(SDL_MOUSEBUTTONDOWN, button.x(), button.y()),
+                   ButtonEvent(SDL_MOUSEBUTTONUP, button.x(), button.y()), DragEvent(10, 10)});
     EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(PanelInput, ASliderDragBetweenTwoFramesMovesItsGrab) {
-    drawFrames(1,
-               {Button(SDL_MOUSEBUTTONDOWN, slider.x(0.05f), slider.y()), Motion(slider.x(0.9f), slider.y()),
-                Button(SDL_MOUSEBUTTONUP, slider.x(0.9f), slider.y())});
+    drawFrames(1, {ButtonEvent(SDL_MOUSEBUTTONDOWN, slider.x(0.05f), slider.y()),
+                   DragEvent(slider.x(0.9f), slider.y()),
+                   ButtonEvent(SDL_MOUSEBUTTONUP, slider.x(0.9f), slider.y())});
     EXPECT_GT(value, 0.8f);
 }
 
 TEST_F(PanelInput, CtrlClickThenATypedValueAndReturnSetTheSlider) {
-    drawFrames(1,
-               {Key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL), Button(SDL_MOUSEBUTTONDOWN, slider.x(), slider.y()),
-                Button(SDL_MOUSEBUTTONUP, slider.x(), slider.y()), Key(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE)});
+    drawFrames(1, {KeyEvent(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL),
+                   ButtonEvent(SDL_MOUSEBUTTONDOWN, slider.x(), slider.y()),
+                   ButtonEvent(SDL_MOUSEBUTTONUP, slider.x(), slider.y()),
+                   KeyEvent(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE)});
     EXPECT_TRUE(typing) << "the Ctrl+click opens the slider's text box";
     // The text box opens with its text selected, so the typed value replaces it; Return closes it.
-    drawFrames(
-        1, {Text("0.25"), Key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE), Key(SDL_KEYUP, SDLK_RETURN, KMOD_NONE)});
+    drawFrames(1, {TextEvent("0.25"), KeyEvent(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE),
+                   KeyEvent(SDL_KEYUP, SDLK_RETURN, KMOD_NONE)});
     EXPECT_FLOAT_EQ(value, 0.25f);
     EXPECT_FALSE(typing) << "Return closes the text box";
+}
+
+// A drag that begins in the view just after a click on the panel, both between two frames: the press
+// belongs to the view, though ImGui last saw the pointer over the panel.
+TEST_F(PanelInput, AViewDragRightAfterAPanelClickReachesTheView) {
+    view->prepareOpenGL();
+    Scene* scene = view->scene();
+    ASSERT_NE(scene, nullptr);
+    const std::shared_ptr<Simulation> previous = scene->simulator();
+    const auto recorder = std::make_shared<MouseRecorder>();
+    scene->setSimulator(recorder);
+    drawFrames(1, {ButtonEvent(SDL_MOUSEBUTTONDOWN, button.x(), button.y()),
+                   ButtonEvent(SDL_MOUSEBUTTONUP, button.x(), button.y()),
+                   ButtonEvent(SDL_MOUSEBUTTONDOWN, 100, 100), DragEvent(150, 120),
+                   ButtonEvent(SDL_MOUSEBUTTONUP, 150, 120)});
+    scene->setSimulator(previous);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(recorder->downs, 1);
+    EXPECT_GE(recorder->drags, 1);
+    EXPECT_EQ(recorder->ups, 1);
 }
 
 } // namespace
