@@ -234,22 +234,39 @@ void DrawChooser(ChooserSession& session) {
 }
 
 std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surface, ImGuiLayer& imgui) {
-    std::vector<SDL_Event> keyUps;
+    // Key-ups (keys held when the chooser opened were released here) and whatever came after the
+    // chooser closed: the main loop still has to hear them.
+    std::vector<SDL_Event> forMainLoop;
+    const auto handle = [&](const SDL_Event& event) {
+        if (surface.takeTimerTick(event)) {
+            return; // no scene frames while the chooser is up
+        }
+        imgui.processEvent(event);
+        // As in the main loop, a click or key gets an ImGui frame of its own (not drawn), so that a
+        // Return or a click and its release between two frames still reach the name field or list.
+        if (ImGuiLayer::IsClickOrKey(event)) {
+            imgui.newFrame();
+            DrawChooser(session);
+            imgui.endFrame();
+        }
+        if (event.type == SDL_QUIT) {
+            session.quitRequested = true;
+            session.cancel();
+        } else if (event.type == SDL_KEYDOWN && !session.done) {
+            HandleKey(session, event.key.keysym.sym);
+        } else if (event.type == SDL_KEYUP) {
+            forMainLoop.push_back(event);
+        }
+    };
     while (!session.done) {
         SDL_Event event;
         bool hasEvent = SDL_WaitEventTimeout(&event, kIdleWakeMilliseconds) != 0;
-        for (; hasEvent && !session.done; hasEvent = SDL_PollEvent(&event) != 0) {
-            if (surface.takeTimerTick(event)) {
-                continue; // no scene frames while the chooser is up
-            }
-            imgui.processEvent(event);
-            if (event.type == SDL_QUIT) {
-                session.quitRequested = true;
-                session.cancel();
-            } else if (event.type == SDL_KEYDOWN) {
-                HandleKey(session, event.key.keysym.sym);
-            } else if (event.type == SDL_KEYUP) {
-                keyUps.push_back(event);
+        // Polled until SDL says the queue is empty, so that its end-of-poll mark goes too.
+        for (; hasEvent; hasEvent = SDL_PollEvent(&event) != 0) {
+            if (session.done) {
+                forMainLoop.push_back(event);
+            } else {
+                handle(event);
             }
         }
         imgui.newFrame();
@@ -257,9 +274,8 @@ std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surfa
         imgui.render();
         SDL_GL_SwapWindow(surface.window());
     }
-    // Keys held when the chooser opened were released here: the main loop still has to hear it.
-    for (SDL_Event& keyUp : keyUps) {
-        SDL_PushEvent(&keyUp);
+    for (SDL_Event& event : forMainLoop) {
+        SDL_PushEvent(&event);
     }
     if (session.quitRequested) {
         SDL_Event quit{};

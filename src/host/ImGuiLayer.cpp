@@ -103,3 +103,17 @@ bool ImGuiLayer::wantsKeyboard() const {
 bool ImGuiLayer::wantsMouse() const {
     return ImGui::GetIO().WantCaptureMouse;
 }
+
+bool ImGuiLayer::IsClickOrKey(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+        return true;
+    default:
+        return false;
+    }
+}

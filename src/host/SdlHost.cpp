@@ -69,20 +69,6 @@ void SdlHost::run(CocoaOpenGLView& view, uint64_t frameLimit) {
     frameLog_.total(framesDrawn_);
 }
 
-bool SdlHost::IsClickOrKey(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A click or key reaches the panel at once, each in an ImGui frame of its own: what it starts (a
 // rebuild, say) runs now, and the next frame already shows it; a press and its release between two
 // frames are two ImGui frames, so neither is lost.
@@ -118,7 +104,7 @@ bool SdlHost::handleEvent(CocoaOpenGLView& view, const SDL_Event& event) {
     movedSincePanelFrame_ = movedSincePanelFrame_ || event.type == SDL_MOUSEMOTION;
     // Before the view is asked, so that whether the panel wants the mouse is decided where the
     // press happened, not where the pointer was on the last frame.
-    if (IsClickOrKey(event)) {
+    if (ImGuiLayer::IsClickOrKey(event)) {
         runPanelBeforeFrame();
     }
     switch (event.type) {

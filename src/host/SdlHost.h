@@ -49,7 +49,6 @@ class SdlHost {
     void handleKey(const SDL_KeyboardEvent& key);
     void handleMouse(CocoaOpenGLView& view, const SDL_Event& event);
     void reshapeIfResized(CocoaOpenGLView& view);
-    static bool IsClickOrKey(const SDL_Event& event);
     void runPanelBeforeFrame();
     void runPanelActions();
     void drawPanel();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real hillscape on a private X server and uses it as a person would: dismisses the
 # driver warning, flies with the wheel, toggles the octree boxes with F5, turns with a drag,
-# opens a picture through the file chooser, and quits. Screenshots are compared in the render
-# view only (the panel's frame time changes every frame).
+# opens a picture through the file chooser, saves the height map and a screenshot, and quits.
+# Screenshots are compared in the render view only (the panel's frame time changes every frame).
 #   hillscape_e2e.sh path/to/hillscape
 # With HILLSCAPE_E2E_SHOTS=folder the screenshots are kept there for a look.
 # Every wait is for a condition (a window, a number of frames the viewer logged, a picture on the
@@ -135,10 +135,11 @@ laid_out() {
     wait_until 120 control_laid_out "$1" || fail "the panel never laid out \"$1\""
     layout_of "$1"
 }
-# Whether the file chooser covers the window: the middle of its list is dark throughout.
+# Whether the file chooser covers the window: the middle of its list is dark throughout, over the
+# view and over the panel's controls alike (a dark terrain alone leaves the panel bright).
 chooser_shown() {
     shoot_screen chooser &&
-        convert "$work/chooser.png" -crop 600x500+200+150 -colorspace Gray -format "%[fx:maxima < 0.15 ? 1 : 0]" \
+        convert "$work/chooser.png" -crop 1000x500+200+150 -colorspace Gray -format "%[fx:maxima < 0.15 ? 1 : 0]" \
             info: | grep -q '^1$'
 }
 
@@ -323,6 +324,27 @@ xdotool key Down Down Down Return # "..", broken.png, then flat.png
 settle
 shoot flat
 expect_change kept flat "flat picture loaded"
+
+step "Ctrl+S saves the height map into the home folder, F12 a picture of the view"
+# save_through file: the save dialog opens in the home folder with the name given; Return saves.
+save_through() {
+    wait_until 120 chooser_shown || fail "the save dialog did not open"
+    xdotool key Return
+    saving="$work/home/$1"
+    wait_until 120 file_saved || fail "$1 was not saved in the home folder"
+    settle # the dialog gone and the view drawn again
+}
+file_saved() { [[ -s "$saving" ]]; }
+xdotool key ctrl+s
+save_through terrain.png
+read -r depth width height < <(identify -format '%[depth] %w %h\n' "$work/home/terrain.png")
+(( depth == 16 && width == height )) || fail "terrain.png is $depth-bit, $width x $height"
+identify -verbose "$work/home/terrain.png" | grep -q 'HeightRange:' || fail "terrain.png has no HeightRange"
+xdotool key F12
+save_through screenshot.png
+read -r width height < <(identify -format '%w %h\n' "$work/home/screenshot.png")
+(( width == view_width && height == view_height )) ||
+    fail "the screenshot is $width x $height, the view $view_width x $view_height"
 
 step "it quits on request and has drawn frames all along"
 kill -TERM "$app"
