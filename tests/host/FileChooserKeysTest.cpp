@@ -4,6 +4,7 @@
 #include "host/FileChooser.h"
 #include "host/ImGuiLayer.h"
 #include "host/SdlSurface.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,37 @@ TEST(FileChooserKeys, KeyUpsSeenWhileOpenAreHandedBackToTheMainLoop) {
             }
         }
         EXPECT_EQ(released, (std::vector<SDL_Keycode>{SDLK_w, SDLK_F5}));
+    }
+    SDL_Quit();
+}
+
+// Return pressed and released between two of the save dialog's frames, once the name field has the
+// keys (after some idle frames): the dialog saves. Both events enter the queue at once, as a slow
+// machine sees a quick tap; should the Return be lost, an Escape later ends the dialog unsaved.
+Uint32 TapReturnThenEscape(Uint32, void* calls) {
+    SDL_Event events[] = {KeyEvent(SDL_KEYDOWN, SDLK_RETURN), KeyEvent(SDL_KEYUP, SDLK_RETURN)};
+    if ((*static_cast<int*>(calls))++ == 0) {
+        SDL_PeepEvents(events, 2, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        return 5000;
+    }
+    SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    SDL_PushEvent(&escape);
+    return 0;
+}
+
+TEST(FileChooserKeys, AReturnTappedBetweenTwoFramesSaves) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
+    {
+        TemporaryFolder folder;
+        SdlSurface surface(WindowDescription{"chooser return", 320, 240, 0});
+        ImGuiLayer imgui(surface.window(), surface.context());
+        FileChooser chooser(surface, imgui);
+        int calls = 0;
+        const SDL_TimerID timer = SDL_AddTimer(600, TapReturnThenEscape, &calls);
+        EXPECT_EQ(chooser.runSave(folder.path().string(), "terrain.png", {"png"}),
+                  folder.file("terrain.png"));
+        SDL_RemoveTimer(timer);
     }
     SDL_Quit();
 }
