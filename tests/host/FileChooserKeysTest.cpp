@@ -10,32 +10,47 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
 
-TEST(FileChooserKeys, KeyUpsSeenWhileOpenAreHandedBackToTheMainLoop) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
-    {
-        SdlSurface surface(WindowDescription{"chooser keys", 320, 240, 0});
-        ImGuiLayer imgui(surface.window(), surface.context());
-        FileChooser chooser(surface, imgui);
-        for (SDL_Event event : {KeyEvent(SDL_KEYUP, SDLK_w), KeyEvent(SDL_KEYUP, SDLK_F5),
-                                KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE)}) {
-            SDL_PushEvent(&event);
-        }
-        EXPECT_EQ(chooser.run(std::filesystem::temp_directory_path().string(), {"png"}), std::nullopt);
-        std::vector<SDL_Keycode> released;
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            if (event.type == SDL_KEYUP) {
-                released.push_back(event.key.keysym.sym);
-            }
-        }
-        EXPECT_EQ(released, (std::vector<SDL_Keycode>{SDLK_w, SDLK_F5}));
+// A chooser on SDL's offscreen driver, with its window and ImGui.
+class FileChooserKeys : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
+        surface = std::make_unique<SdlSurface>(WindowDescription{"chooser keys", 320, 240, 0});
+        imgui = std::make_unique<ImGuiLayer>(surface->window(), surface->context());
+        chooser = std::make_unique<FileChooser>(*surface, *imgui);
     }
-    SDL_Quit();
+    void TearDown() override {
+        chooser.reset();
+        imgui.reset();
+        surface.reset();
+        SDL_Quit();
+    }
+
+    std::unique_ptr<SdlSurface> surface;
+    std::unique_ptr<ImGuiLayer> imgui;
+    std::unique_ptr<FileChooser> chooser;
+};
+
+TEST_F(FileChooserKeys, KeyUpsSeenWhileOpenAreHandedBackToTheMainLoop) {
+    for (SDL_Event event :
+         {KeyEvent(SDL_KEYUP, SDLK_w), KeyEvent(SDL_KEYUP, SDLK_F5), KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE)}) {
+        SDL_PushEvent(&event);
+    }
+    EXPECT_EQ(chooser->run(std::filesystem::temp_directory_path().string(), {"png"}), std::nullopt);
+    std::vector<SDL_Keycode> released;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_KEYUP) {
+            released.push_back(event.key.keysym.sym);
+        }
+    }
+    EXPECT_EQ(released, (std::vector<SDL_Keycode>{SDLK_w, SDLK_F5}));
 }
 
 // Return pressed and released between two of the save dialog's frames, once the name field has the
@@ -52,21 +67,12 @@ Uint32 TapReturnThenEscape(Uint32, void* calls) {
     return 0;
 }
 
-TEST(FileChooserKeys, AReturnTappedBetweenTwoFramesSaves) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
-    {
-        TemporaryFolder folder;
-        SdlSurface surface(WindowDescription{"chooser return", 320, 240, 0});
-        ImGuiLayer imgui(surface.window(), surface.context());
-        FileChooser chooser(surface, imgui);
-        int calls = 0;
-        const SDL_TimerID timer = SDL_AddTimer(600, TapReturnThenEscape, &calls);
-        EXPECT_EQ(chooser.runSave(folder.path().string(), "terrain.png", {"png"}),
-                  folder.file("terrain.png"));
-        SDL_RemoveTimer(timer);
-    }
-    SDL_Quit();
+TEST_F(FileChooserKeys, AReturnTappedBetweenTwoFramesSaves) {
+    TemporaryFolder folder;
+    int calls = 0;
+    const SDL_TimerID timer = SDL_AddTimer(600, TapReturnThenEscape, &calls);
+    EXPECT_EQ(chooser->runSave(folder.path().string(), "terrain.png", {"png"}), folder.file("terrain.png"));
+    SDL_RemoveTimer(timer);
 }
 
 } // namespace
