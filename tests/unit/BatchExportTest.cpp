@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -76,6 +77,46 @@ TEST_F(BatchExportTest, SeedStepsAndNoiseMakeTheViewersHeightMapBitForBit) {
         gasdev(&earlierWork); // a spare deviate held from earlier work changes nothing
         terrain.fractalSubdivision();
         EXPECT_EQ(ReadFloatTiff(*options.heightMapExport), terrain.heightMap);
+    }
+}
+
+// FNV-1a over the samples' bytes.
+uint64_t SampleHash(const std::vector<float>& samples) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const float sample : samples) {
+        unsigned char bytes[sizeof sample];
+        std::memcpy(bytes, &sample, sizeof sample);
+        for (const unsigned char byte : bytes) {
+            hash = (hash ^ byte) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+// The 1024 maps of these settings as they were recorded before maps grew beyond 1024: the generator
+// must keep every bit of every map size that already existed.
+TEST_F(BatchExportTest, TheLargestMapsOfBeforeKeepTheirRecordedBits) {
+    struct Case {
+        const char* picture;
+        int steps;
+        int32_t seed;
+        Roughness roughness;
+        uint64_t hash;
+    };
+    for (const Case& c : {Case{"Mountains", 2, 42, {}, 0x599b9635ead7dbecull},
+                          Case{"Hills", 3, 2147483646, {2.0f, 0.5f, true}, 0xa4978c185070bea0ull},
+                          Case{"Canyon", 2, 1, {0.4f, 1.5f, false}, 0xd5a4df7d8471f41full}}) {
+        SCOPED_TRACE(c.picture);
+        Options options;
+        options.picture = c.picture;
+        options.steps = c.steps;
+        options.seed = c.seed;
+        options.roughness = c.roughness;
+        options.heightMapExport = folder.file("map.tif");
+        ASSERT_EQ(run(options), 0) << err;
+        const std::vector<float> samples = ReadFloatTiff(*options.heightMapExport);
+        ASSERT_EQ(samples.size(), 1024u * 1024u);
+        EXPECT_EQ(SampleHash(samples), c.hash) << std::hex << SampleHash(samples);
     }
 }
 
