@@ -329,10 +329,13 @@ void ControlPanel::drawSwitches() {
 void ControlPanel::drawErosion() {
     Heading("Erosion");
     const ErosionState state{terrain_.erosionRunning(), terrain_.erosionProgress(),
-                             !terrain_.flowMask.empty()};
+                             !terrain_.flowMask.empty(), terrain_.shownErosion()};
     switch (DrawErosionControls(terrain_.erosionSettings, state, terrain_.overlayShows)) {
-    case ErosionAction::rebuild:
-        later([this] { terrain_.rebuild(&terrain_.erosionSettings); });
+    case ErosionAction::erode:
+        later([this] { terrain_.erode(&terrain_.erosionSettings); });
+        break;
+    case ErosionAction::apply:
+        later([this] { terrain_.applyErosion(this); });
         break;
     case ErosionAction::cancel:
         later([this] { terrain_.cancelErosion(this); });

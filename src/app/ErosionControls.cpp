@@ -64,14 +64,22 @@ ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState&
     changed |= FloatControl("Talus angle", settings.talusDegrees, kTalusRange, "%.0f deg",
                             "The steepest slope that stays put, as seen at the start height scale of 60.");
     ImGui::EndDisabled();
-    ErosionAction action = changed ? ErosionAction::rebuild : ErosionAction::none;
+    ErosionAction action = changed ? ErosionAction::erode : ErosionAction::none;
+    const std::string status =
+        ErosionStatusText(state.shown, state.running ? std::optional<float>(state.progress) : std::nullopt);
+    ImGui::TextUnformatted(status.c_str());
+    Help("What the map on screen is: as subdivision made it, eroded, or eroding (shown every few steps).");
     if (state.running) {
-        ImGui::ProgressBar(state.progress, ImVec2(-80.0f, 0.0f));
+        ImGui::ProgressBar(state.progress, ImVec2(-1.0f, 0.0f));
+        if (ImGui::Button("Apply")) {
+            action = ErosionAction::apply;
+        }
+        Help("Stops the erosion and keeps the terrain as it is now.");
         ImGui::SameLine();
-        if (ImGui::Button("Cancel", ImVec2(-1.0f, 0.0f))) {
+        if (ImGui::Button("Cancel")) {
             action = ErosionAction::cancel;
         }
-        Help("Stops the erosion and keeps the terrain as it was before.");
+        Help("Stops the erosion and brings back the terrain that was on screen before it.");
     }
     ImGui::BeginDisabled(!state.hasMasks);
     OverlayChoice(overlay);

@@ -1,15 +1,20 @@
 #pragma once
-// The panel's "Erosion" section: the two parts, their amounts, the progress of a run, and what the
-// overlay shows once erosion has left its masks.
+// The panel's "Erosion" section: the two parts, their amounts, what the map on screen is, the
+// progress of a run with its Apply and Cancel, and what the overlay shows once erosion has left
+// its masks.
+#include "app/ErosionStatus.h"
 #include "app/TerrainOverlay.h"
 #include "terrain/ErosionSettings.h"
 
-enum class ErosionAction { none, rebuild, cancel };
+#include <optional>
+
+enum class ErosionAction { none, erode, apply, cancel };
 
 struct ErosionState {
     bool running = false;
     float progress = 0.0f;
     bool hasMasks = false;
+    std::optional<AppliedErosion> shown;
 };
 
 // Draws the section into the current ImGui window; returns what the user asked for this frame.

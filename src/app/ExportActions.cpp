@@ -18,6 +18,14 @@ const std::vector<std::string> kHeightMapTypes = {"png", "r16", "tif", "tiff"};
 const std::vector<std::string> kMeshTypes = {"glb", "stl"};
 const std::vector<std::string> kScreenshotTypes = {"png"};
 
+// A map still eroding is not the one the panel will describe once it is done.
+bool RefusedWhileEroding(const FractalTerrain& terrain) {
+    if (terrain.erosionRunning()) {
+        CurrentPlatform().runAlert("Fractal Terrain", kExportWhileErodingMessage, "OK");
+    }
+    return terrain.erosionRunning();
+}
+
 // Asks where to save and writes there; a failure becomes the alert.
 void SaveThrough(const std::string& name, const std::vector<std::string>& types,
                  const std::function<void(const std::string&)>& write) {
@@ -36,6 +44,9 @@ void SaveThrough(const std::string& name, const std::vector<std::string>& types,
 } // namespace
 
 void ExportActions::exportHeightMap() const {
+    if (RefusedWhileEroding(terrain_)) {
+        return;
+    }
     SaveThrough("terrain.png", kHeightMapTypes, [this](const std::string& path) {
         ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
         if (!terrain_.flowMask.empty()) {
@@ -45,6 +56,9 @@ void ExportActions::exportHeightMap() const {
 }
 
 void ExportActions::exportMesh() const {
+    if (RefusedWhileEroding(terrain_)) {
+        return;
+    }
     SaveThrough("terrain.glb", kMeshTypes, [this](const std::string& path) {
         const MeshSettings settings{terrain_.scaleSlider.floatValue(), terrain_.waterSlider.floatValue(),
                                     terrain_.filterBilinearily};

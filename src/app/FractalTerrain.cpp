@@ -135,41 +135,69 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
         resources_.create();
     }
     fractalSubdivision();
-    fitScaleToHeights();
+    subdivided_ = heightMap;
     buildInfo = {sourceImageSize, heightMapSize};
     infoField.stringValue = buildInfo.text();
+    erosion_.cancel();
+    flowMask.clear();
+    depositionMask.clear();
+    shownErosion_.reset();
+    uploadHeightMap();
+    beforeRun_ = {heightMap, {}, {}, std::nullopt};
+    startErosion();
+}
+
+void FractalTerrain::uploadHeightMap() {
+    fitScaleToHeights();
     filter(this);
     resources_.uploadHeightMap(heightMap, heightMapSize);
     drawing_.heightMapChanged();
-    startErosion();
 }
 
 // ---- Erosion ----
 
-void FractalTerrain::startErosion() {
-    flowMask.clear();
-    depositionMask.clear();
-    if (erosionSettings.enabled()) {
-        erosion_.start(heightMap, heightMapSize, erosionSettings, ErosionThreadsBesideTheView());
-    } else {
-        erosion_.cancel();
+void FractalTerrain::erode(const void* /*sender*/) {
+    if (!erosion_.busy()) {
+        beforeRun_ = {heightMap, flowMask, depositionMask, shownErosion_};
     }
+    erosion_.cancel();
+    if (!erosionSettings.enabled()) {
+        show({subdivided_, {}, {}, std::nullopt});
+    }
+    startErosion();
+}
+
+void FractalTerrain::startErosion() {
+    if (!erosionSettings.enabled()) {
+        return;
+    }
+    erosion_.start(subdivided_, heightMapSize, erosionSettings, ErosionThreadsBesideTheView());
+}
+
+void FractalTerrain::show(ShownTerrain terrain) {
+    heightMap = std::move(terrain.heights);
+    flowMask = std::move(terrain.flow);
+    depositionMask = std::move(terrain.deposition);
+    shownErosion_ = terrain.erosion;
+    // The masks go first: the height texture is left bound, as after a rebuild.
+    if (!flowMask.empty()) {
+        resources_.uploadMasks(flowMask, depositionMask, heightMapSize);
+    }
+    uploadHeightMap();
 }
 
 void FractalTerrain::collectErosion() {
-    std::optional<ErodedTerrain> eroded = erosion_.takeResult();
-    if (!eroded) {
-        return;
+    if (std::optional<ErodedTerrain> eroded = erosion_.takeResult()) {
+        const int steps = eroded->steps;
+        show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
+              AppliedErosion{erosionSettings, steps}});
+    } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {
+        // The masks of the map before no longer fit; a Cancel brings them back.
+        flowMask.clear();
+        depositionMask.clear();
+        heightMap = std::move(partial->heights);
+        uploadHeightMap();
     }
-    heightMap = std::move(eroded->heights);
-    fitScaleToHeights();
-    flowMask = std::move(eroded->flow);
-    depositionMask = std::move(eroded->deposition);
-    // The masks go first: the height texture is left bound, as after a rebuild.
-    resources_.uploadMasks(flowMask, depositionMask, heightMapSize);
-    filter(this);
-    resources_.uploadHeightMap(heightMap, heightMapSize);
-    drawing_.heightMapChanged();
 }
 
 GLuint FractalTerrain::overlayTexture() const {
@@ -177,7 +205,16 @@ GLuint FractalTerrain::overlayTexture() const {
 }
 
 void FractalTerrain::cancelErosion(const void* /*sender*/) {
+    if (!erosion_.busy()) {
+        return;
+    }
     erosion_.cancel();
+    show(std::move(beforeRun_));
+    beforeRun_ = {};
+}
+
+void FractalTerrain::applyErosion(const void* /*sender*/) {
+    erosion_.stop();
 }
 
 void FractalTerrain::prepareForRebuilds() {

@@ -3,6 +3,7 @@
 // height and terrain textures, the grid meshes of the seven sizes, and the panel state. It holds
 // the fields and runs the actions; picture choice, timed subdivision, GL resources, the mesh
 // cache and the drawing are each done by a collaborator below.
+#include "app/ErosionStatus.h"
 #include "app/PopUpButton.h"
 #include "app/Slider.h"
 #include "app/SourcePictureChooser.h"
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,13 @@ class FractalTerrain : public SceneNode {
     void resetCamera(const void* sender);
     void fractalSubdivision();
     void render() override;
-    // Keeps the terrain as it was before erosion and stops the erosion that runs.
+    // Erodes the subdivided map anew with the erosion settings, or shows it as subdivision made it
+    // when they are off; the subdivision is kept.
+    void erode(const void* sender);
+    // Stops the erosion that runs and shows again the terrain that was on screen before it.
     void cancelErosion(const void* sender);
+    // Stops the erosion that runs and keeps the map of the steps it has done.
+    void applyErosion(const void* sender);
 
     // Panel controls.
     PopUpButton sourcePopup;
@@ -92,14 +99,16 @@ class FractalTerrain : public SceneNode {
     std::array<GLuint, 4> program_object{};
     // The sizes shown in infoField, as numbers for the panel.
     TerrainInfo buildInfo;
-    // Erosion after subdivision, off by default. It runs beside the view; heightMap stays the
-    // subdivided map until it is done. The masks it left, empty while there are none.
+    // Erosion after subdivision, off by default. It runs beside the view, which shows its map every
+    // few steps. The masks it left, empty while there are none.
     ErosionSettings erosionSettings;
     std::vector<float> flowMask;
     std::vector<float> depositionMask;
     TerrainOverlay overlayShows = TerrainOverlay::heights;
     bool erosionRunning() const { return erosion_.busy(); }
     float erosionProgress() const { return erosion_.progress(); }
+    // The erosion that made the map on screen; nothing while it is the subdivided map.
+    const std::optional<AppliedErosion>& shownErosion() const { return shownErosion_; }
     // What the corner overlay draws: the heights, or the chosen mask once there are masks.
     GLuint overlayTexture() const;
 
@@ -118,9 +127,16 @@ class FractalTerrain : public SceneNode {
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
     TerrainLook look() const;
+    // The map on screen and what erosion made it, as kept for a Cancel.
+    struct ShownTerrain {
+        std::vector<float> heights, flow, deposition;
+        std::optional<AppliedErosion> erosion;
+    };
     void startErosion();
-    // Shows the result of an erosion that has finished since the last frame.
+    // Shows the newest partial map of the run, or its result once it has finished.
     void collectErosion();
+    void show(ShownTerrain terrain);
+    void uploadHeightMap();
     void fitScaleToHeights();
 
     SourcePictureChooser chooser_;
@@ -129,6 +145,11 @@ class FractalTerrain : public SceneNode {
     TerrainMeshCache meshes_{terrainMeshes};
     TerrainDrawing drawing_{resources_, meshes_};
     BackgroundErosion erosion_;
+    // The map as subdivision made it, which every run of erosion starts from.
+    std::vector<float> subdivided_;
+    std::optional<AppliedErosion> shownErosion_;
+    // What was on screen before the run that goes on.
+    ShownTerrain beforeRun_;
 };
 
 // Set by the constructor; main keeps the terrain alive in a shared_ptr.

@@ -125,6 +125,7 @@ Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const Erosion
 }
 
 void Erosion::step() {
+    ++taken;
     if (settings.hydraulic)
         hydraulicStep();
     if (settings.thermal)
@@ -319,13 +320,18 @@ void Erosion::forNeighbours(size_t i, Has has, const Visit& visit) const {
     });
 }
 
+std::vector<float> Erosion::heightsNow() const {
+    std::vector<float> heights(terrain, terrain + cells);
+    for (size_t i = 0; i < cells; ++i)
+        heights[i] += sediment[i];
+    return heights;
+}
+
 ErodedTerrain Erosion::finish() {
-    ErodedTerrain result{std::vector<float>(terrain, terrain + cells),
-                         std::vector<float>(flowMask, flowMask + cells), std::vector<float>(cells)};
-    for (size_t i = 0; i < cells; ++i) {
-        result.heights[i] += sediment[i];
+    ErodedTerrain result{heightsNow(), std::vector<float>(flowMask, flowMask + cells),
+                         std::vector<float>(cells), taken};
+    for (size_t i = 0; i < cells; ++i)
         result.deposition[i] = result.heights[i] - initial[i];
-    }
     std::fill(sediment, sediment + cells, 0.0f);
     return result;
 }
@@ -353,8 +359,7 @@ double Erosion::sedimentVolume() const {
 
 std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
                                             const ErosionSettings& settings, int threadCount,
-                                            const std::atomic<bool>* cancel, std::atomic<int>* progress,
-                                            ErosionPriority priority) {
+                                            ErosionRunControl* control, ErosionPriority priority) {
     tbb::task_arena arena(threadCount > 0 ? threadCount : tbb::task_arena::automatic);
     std::optional<YieldingThreads> yielding;
     if (priority == ErosionPriority::belowTheView)
@@ -362,12 +367,19 @@ std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, u
     return arena.execute([&]() -> std::optional<ErodedTerrain> {
         Erosion erosion(heights, size, settings);
         for (int step = 0; step < settings.steps; ++step) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
+            if (control && control->cancel.load(std::memory_order_relaxed))
                 return std::nullopt;
+            if (control && control->stop.load(std::memory_order_relaxed))
+                break;
             erosion.step();
-            if (progress)
-                progress->store(step + 1, std::memory_order_relaxed);
+            if (!control)
+                continue;
+            control->stepsDone.store(step + 1, std::memory_order_relaxed);
+            if (control->afterStep)
+                control->afterStep(erosion);
         }
+        if (control && control->cancel.load(std::memory_order_relaxed))
+            return std::nullopt;
         return erosion.finish();
     });
 }

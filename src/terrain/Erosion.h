@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct ErodedTerrain {
     std::vector<float> heights;
     std::vector<float> flow;       // water that left each cell over the run, in map heights
     std::vector<float> deposition; // final minus initial height: positive where sediment settled
+    int steps = 0;                 // the time steps that made it
 };
 
 // Water and sediment bookkeeping of a run, in map heights summed over cells (double).
@@ -37,6 +39,9 @@ class Erosion {
     void step();
     // Settles the sediment still in suspension and hands out the map and the masks.
     ErodedTerrain finish();
+    // The map as finish would hand it out now, without ending the run.
+    std::vector<float> heightsNow() const;
+    int stepsTaken() const { return taken; }
 
     const ErosionBalance& balance() const { return totals; }
     // Sums over every cell, in double, in an order that does not depend on the thread count; the
@@ -75,15 +80,25 @@ class Erosion {
     // Per-row sums of one pass, added up in row order afterwards.
     std::vector<double> rowEvaporated, rowWaterOut, rowSedimentOut;
     ErosionBalance totals;
+    int taken = 0;
 };
 
 // Whether a run's threads give way to the rest of the program (a view drawing beside it).
 enum class ErosionPriority { normal, belowTheView };
 
-// Runs every time step of settings on threadCount worker threads (0: all cores). With cancel set
-// (checked between steps) the run stops and gives nothing; progress receives the steps done.
+// How the owner of a run steers it from another thread, and what it sees of it. The flags are
+// read between time steps.
+struct ErosionRunControl {
+    std::atomic<bool> cancel{false}; // stop and give nothing
+    std::atomic<bool> stop{false};   // stop and give the map of the steps done
+    std::atomic<int> stepsDone{0};
+    // Called on the run's thread after every time step, when set.
+    std::function<void(const Erosion&)> afterStep;
+};
+
+// Runs every time step of settings on threadCount worker threads (0: all cores), steered by
+// control when given.
 std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
                                             const ErosionSettings& settings, int threadCount = 0,
-                                            const std::atomic<bool>* cancel = nullptr,
-                                            std::atomic<int>* progress = nullptr,
+                                            ErosionRunControl* control = nullptr,
                                             ErosionPriority priority = ErosionPriority::normal);

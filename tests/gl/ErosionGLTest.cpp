@@ -1,5 +1,7 @@
-// Erosion in the running terrain: it runs beside the frames, the map on screen is the subdivided
-// one until it is done, and then the eroded one, with its masks for the overlay.
+// Erosion in the running terrain: it runs beside the frames on the subdivided map, the view shows
+// its map every few steps and then the eroded one, with its masks for the overlay; the erosion's
+// own controls never subdivide anew.
+#include "app/ErosionStatus.h"
 #include "app/ExportActions.h"
 #include "app/FractalTerrain.h"
 #include "support/TerrainWorld.h"
@@ -52,8 +54,110 @@ class ErosionGL : public testing::Test {
         ASSERT_FALSE(terrain->erosionRunning());
     }
 
+    // Waits until the run has done a step, for as long as a slow machine may need. No frame is
+    // drawn meanwhile, so the run is not taken in even if it ends.
+    void waitForAStep() {
+        for (int poll = 0; poll < 100000 && terrain->erosionProgress() == 0.0f; ++poll)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(terrain->erosionProgress(), 0.0f);
+        ASSERT_TRUE(terrain->erosionRunning());
+    }
+
+    std::vector<float> erodedFor(const std::vector<float>& subdivided, int steps) const {
+        ErosionSettings settings = terrain->erosionSettings;
+        settings.steps = steps;
+        return ErodeHeightMap(subdivided, terrain->heightMapSize, settings, 1)->heights;
+    }
+
     FractalTerrain* terrain = nullptr;
 };
+
+// With the clock's seed (the default), a switch of the erosion ticked and unticked again erodes the
+// map that is there and then brings it back bit for bit: it never subdivides anew.
+TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
+    ASSERT_FALSE(terrain->seed.kept());
+    terrain->rebuild(this);
+    const std::vector<float> subdivided = terrain->heightMap;
+    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "not eroded");
+    terrain->erosionSettings.hydraulic = true;
+    terrain->erosionSettings.steps = 20;
+    terrain->erode(this);
+    renderUntilEroded();
+    const std::vector<float> eroded = terrain->heightMap;
+    EXPECT_EQ(eroded, erodedFor(subdivided, 20));
+    ASSERT_TRUE(terrain->shownErosion());
+    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "eroded: hydraulic, 20 steps");
+
+    terrain->erosionSettings.hydraulic = false;
+    terrain->erode(this);
+    EXPECT_FALSE(terrain->erosionRunning());
+    terrain->render();
+    EXPECT_EQ(terrain->heightMap, subdivided);
+    EXPECT_TRUE(terrain->flowMask.empty());
+    EXPECT_FALSE(terrain->shownErosion());
+    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), subdivided);
+
+    terrain->erosionSettings.hydraulic = true;
+    terrain->erode(this);
+    renderUntilEroded();
+    EXPECT_EQ(terrain->heightMap, eroded);
+}
+
+// An export asked for while the terrain erodes is refused with the reason; nothing is written,
+// not even the save panel shown. Once the run is done, the export takes the eroded map.
+TEST_F(ErosionGL, ExportDuringARunIsRefused) {
+    terrain->erosionSettings.hydraulic = true;
+    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->rebuild(this);
+    ASSERT_TRUE(terrain->erosionRunning());
+    testPlatform().clear();
+    testPlatform().savePanelAnswers.push_back("/nonexistent/never-written.png");
+    ExportActions(*terrain).exportHeightMap();
+    ExportActions(*terrain).exportMesh();
+    EXPECT_TRUE(testPlatform().savePanelRequests.empty());
+    ASSERT_EQ(testPlatform().alerts.size(), 2u);
+    for (const RecordedAlert& alert : testPlatform().alerts)
+        EXPECT_EQ(alert.message, kExportWhileErodingMessage);
+    testPlatform().clear();
+}
+
+// Cancel brings back the eroded terrain that was on screen before the run, masks and all.
+TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
+    terrain->erosionSettings.hydraulic = terrain->erosionSettings.thermal = true;
+    terrain->erosionSettings.steps = 5;
+    terrain->rebuild(this);
+    renderUntilEroded();
+    const std::vector<float> before = terrain->heightMap, flow = terrain->flowMask;
+    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->erode(this);
+    waitForAStep();
+    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), terrain->erosionProgress()).rfind("eroding ", 0),
+              0u);
+    terrain->cancelErosion(this);
+    terrain->render();
+    EXPECT_FALSE(terrain->erosionRunning());
+    EXPECT_EQ(terrain->heightMap, before);
+    EXPECT_EQ(terrain->flowMask, flow);
+    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), before);
+    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt),
+              "eroded: hydraulic + thermal, 5 steps");
+}
+
+// Apply stops the run and keeps the map of the steps it had done, with its masks.
+TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
+    terrain->erosionSettings.hydraulic = true;
+    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->rebuild(this);
+    const std::vector<float> subdivided = terrain->heightMap;
+    waitForAStep();
+    terrain->applyErosion(this);
+    renderUntilEroded();
+    ASSERT_TRUE(terrain->shownErosion());
+    const int steps = terrain->shownErosion()->steps;
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(terrain->heightMap, erodedFor(subdivided, steps));
+    EXPECT_FALSE(terrain->flowMask.empty());
+}
 
 TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
     EXPECT_FALSE(terrain->erosionSettings.enabled());

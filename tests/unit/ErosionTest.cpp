@@ -222,13 +222,45 @@ TEST(Erosion, FlowOffAConeIsRadiallySymmetric) {
 
 TEST(Erosion, CancelStopsTheRun) {
     const Map map = Noise(64);
-    std::atomic<bool> cancel{true};
-    std::atomic<int> progress{0};
-    EXPECT_FALSE(ErodeHeightMap(map.heights, map.size, Parts(true, true, true), 0, &cancel, &progress));
-    EXPECT_EQ(progress.load(), 0);
-    cancel = false;
-    EXPECT_TRUE(ErodeHeightMap(map.heights, map.size, Parts(true, true, true), 0, &cancel, &progress));
-    EXPECT_EQ(progress.load(), 60);
+    ErosionRunControl control;
+    control.cancel = true;
+    EXPECT_FALSE(ErodeHeightMap(map.heights, map.size, Parts(true, true, true), 0, &control));
+    EXPECT_EQ(control.stepsDone.load(), 0);
+    control.cancel = false;
+    EXPECT_TRUE(ErodeHeightMap(map.heights, map.size, Parts(true, true, true), 0, &control));
+    EXPECT_EQ(control.stepsDone.load(), 60);
+}
+
+// A run stopped after some steps gives the map and masks of a run of that many steps; the map it
+// shows after each step is the one that run would finish with.
+TEST(Erosion, StopKeepsTheStepsDone) {
+    const Map map = Noise(64);
+    const ErosionSettings settings = Parts(true, true, true);
+    constexpr int kStopAfter = 7;
+    ErosionRunControl control;
+    std::vector<std::vector<float>> shown;
+    control.afterStep = [&](const Erosion& erosion) {
+        shown.push_back(erosion.heightsNow());
+        if (erosion.stepsTaken() == kStopAfter)
+            control.stop = true;
+    };
+    const auto stopped = ErodeHeightMap(map.heights, map.size, settings, 0, &control);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->steps, kStopAfter);
+    ASSERT_EQ(shown.size(), size_t(kStopAfter));
+    for (int steps : {1, 4, kStopAfter}) {
+        SCOPED_TRACE(steps);
+        ErosionSettings shorter = settings;
+        shorter.steps = steps;
+        const auto expected = ErodeHeightMap(map.heights, map.size, shorter, 1);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(shown[size_t(steps) - 1], expected->heights);
+        if (steps == kStopAfter) {
+            EXPECT_EQ(stopped->heights, expected->heights);
+            EXPECT_EQ(stopped->flow, expected->flow);
+            EXPECT_EQ(stopped->deposition, expected->deposition);
+        }
+    }
 }
 
 TEST(Erosion, DefaultSettingsTakeTheNeedlesOffMountains) {
@@ -269,6 +301,34 @@ TEST(BackgroundErosion, GivesTheSameMapAsARunInPlace) {
     EXPECT_FALSE(job.busy());
     EXPECT_FALSE(job.takeResult());
     EXPECT_EQ(result->heights, ErodeHeightMap(map.heights, map.size, settings, 1)->heights);
+}
+
+// With no interval the run offers its map after every step: each one taken is the map of the
+// steps it names. A stop ends the run early with the result of the steps done.
+TEST(BackgroundErosion, OffersPartialMapsAndStopsWithTheStepsDone) {
+    const Map map = Noise(128);
+    ErosionSettings settings = Parts(true, true, true);
+    settings.steps = int(kErosionStepsRange.maxValue);
+    BackgroundErosion job(std::chrono::milliseconds(0));
+    job.start(map.heights, map.size, settings, kOneWorker);
+    std::optional<PartialErosion> partial;
+    for (int poll = 0; poll < 600000 && !partial; ++poll) {
+        partial = job.takePartial();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    job.stop();
+    const auto result = WaitForResult(job);
+    ASSERT_TRUE(partial);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(job.takePartial());
+    EXPECT_LE(partial->steps, result->steps);
+    for (const auto& [steps, heights] :
+         {std::pair<int, const std::vector<float>*>{partial->steps, &partial->heights},
+          std::pair{result->steps, &result->heights}}) {
+        ErosionSettings shorter = settings;
+        shorter.steps = steps;
+        EXPECT_EQ(*heights, ErodeHeightMap(map.heights, map.size, shorter, 1)->heights) << steps;
+    }
 }
 
 // A control changed during a run restarts it: only the last start's result arrives. A cancelled
