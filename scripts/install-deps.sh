@@ -14,7 +14,10 @@ $SUDO apt-get install -y --no-install-recommends \
   clang libclang-rt-14-dev clang-format \
   xvfb xauth xdotool x11-utils x11-apps imagemagick
 # Exports and the command line.
-$SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev
+$SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev \
+  libopenexr-dev nlohmann-json3-dev
+# Readers of exported files in the tests that are not ours.
+$SUDO apt-get install -y --no-install-recommends openimageio-tools python3-pil python3-numpy
 # The Khronos glTF validator for the export tests, into .deps/npm (ignored by git).
 command -v npm >/dev/null || $SUDO apt-get install -y --no-install-recommends nodejs npm
 "$(dirname "$0")/install-gltf-validator.sh"

@@ -7,6 +7,7 @@
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
+#include "terrain/HeightMapOutput.h"
 #include "terrain/Random.h"
 #include "terrain/SourcePicture.h"
 #include "terrain/Subdivision.h"
@@ -19,19 +20,20 @@
 
 namespace {
 
-// Writes one export and says so; false after an error.
+// Writes one export and says so with the side write returns; false after an error.
 template <class Write>
 bool Written(const std::string& path, const HeightMapView& map, int32_t seed, Write write, std::ostream& out,
              std::ostream& err) {
+    uint16_t side = 0;
     try {
-        write();
+        side = write();
     } catch (const ExportError& error) {
         err << "hillscape: " << error.what() << "\n";
         return false;
     }
     const HeightRange range = HeightRangeOf(map);
-    out << "Wrote " << path << " (" << map.size << "x" << map.size << ", seed " << seed << ", heights "
-        << range.min << " to " << range.max << ")\n";
+    out << "Wrote " << path << " (" << side << "x" << side << ", seed " << seed << ", heights " << range.min
+        << " to " << range.max << ")\n";
     return true;
 }
 
@@ -45,7 +47,19 @@ std::string BatchExport::picturePath() const {
     return name;
 }
 
+HeightMapOutputSettings BatchExport::heightMapOutput() const {
+    return {options_.exportSize, options_.preset ? EnginePresetNamed(*options_.preset) : nullptr,
+            options_.mesh.heightScale};
+}
+
 int BatchExport::run(std::ostream& out, std::ostream& err) const {
+    if (options_.heightMapExport) {
+        const std::string problem = HeightMapOutputProblem(*options_.heightMapExport, heightMapOutput());
+        if (!problem.empty()) {
+            err << "hillscape: " << problem << "\n";
+            return 2;
+        }
+    }
     const std::string path = picturePath();
     SourcePictureLoad load = LoadSourcePicture(path);
     if (!load.picture) {
@@ -80,17 +94,23 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         ok = Written(
             file, view, seed,
             [&] {
-                ExportHeightMap(file, view);
+                const uint16_t side = ExportHeightMapOutput(file, view, heightMapOutput());
                 if (eroded) {
                     ExportErosionMasks(file, eroded->flow, eroded->deposition, map.size);
                 }
+                return side;
             },
             out, err);
     }
     if (ok && options_.meshExport) {
         const std::string& file = *options_.meshExport;
         ok = Written(
-            file, view, seed, [&] { ExportMesh(file, view, options_.mesh); }, out, err);
+            file, view, seed,
+            [&] {
+                ExportMesh(file, view, options_.mesh);
+                return view.size;
+            },
+            out, err);
     }
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // name of a built-in picture; with no picture, the first built-in one, as the viewer starts. The
 // steps default to the least the picture allows, the seed to the clock.
 #include "app/Options.h"
+#include "terrain/HeightMapOutput.h"
 
 #include <iosfwd>
 
@@ -12,12 +13,14 @@ class BatchExport {
     explicit BatchExport(const Options& options) : options_(options) {}
 
     // One line per file written to out; errors to err. Returns the exit status: 0, 1 for a picture
-    // that cannot be used or a file that cannot be written, 2 for steps outside the picture's range.
+    // that cannot be used or a file that cannot be written, 2 for steps outside the picture's range or
+    // height-map settings its file cannot take.
     int run(std::ostream& out, std::ostream& err) const;
 
   private:
     // The path of the picture to load: the file, a built-in picture's resource, or the name as given.
     std::string picturePath() const;
+    HeightMapOutputSettings heightMapOutput() const;
 
     const Options& options_;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::vector<std::string> kHeightMapTypes = {"png", "r16", "tif", "tiff"};
+const std::vector<std::string> kHeightMapTypes = {"png", "r16", "tif", "tiff", "exr"};
 const std::vector<std::string> kMeshTypes = {"glb", "stl"};
 const std::vector<std::string> kScreenshotTypes = {"png"};
 

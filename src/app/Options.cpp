@@ -2,6 +2,8 @@
 
 #include "app/TerrainSeed.h"
 
+#include "terrain/EnginePreset.h"
+#include "terrain/HeightMapResampling.h"
 #include "terrain/Subdivision.h"
 #include "terrain/TerrainExport.h"
 
@@ -122,6 +124,18 @@ void AddExportOptions(CLI::App& app, Options& options) {
         ->capture_default_str();
     app.add_flag("--linear-filtering", options.mesh.linearFiltering,
                  "Heights filtered linearly between samples, as the viewer's filtering switch does");
+    app.add_option("--export-size", options.exportSize,
+                   "Side of the exported height map, resampled from the map (its own side: an exact copy)")
+        ->check(Within(kSmallestExportSide, kLargestExportSide));
+    app.add_option("--preset", options.preset,
+                   "Height map for a game engine (" + EnginePresetNames() +
+                       "): its sides, format and byte order, and its placement in FILE.json")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return EnginePresetNamed(name) ? std::string()
+                                               : name + " is none of the presets " + EnginePresetNames();
+            },
+            "NAME"));
 }
 
 std::string HomeFrom(const char* home) {

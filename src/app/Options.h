@@ -42,6 +42,9 @@ class Options {
     std::optional<std::string> heightMapExport;
     std::optional<std::string> meshExport;
     MeshSettings mesh;
+    // The height map's side and engine preset (EnginePreset.h), checked against its file by batch mode.
+    std::optional<uint16_t> exportSize;
+    std::optional<std::string> preset;
 
     // From the environment.
     std::string resourceDirectory; // empty: found beside the executable

@@ -1,6 +1,7 @@
 #include "terrain/TerrainExport.h"
 
 #include "terrain/ExportError.h"
+#include "terrain/ExrExport.h"
 #include "terrain/GlbExport.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/StlExport.h"
@@ -30,6 +31,8 @@ std::optional<HeightMapFormat> HeightMapFormatForPath(const std::string& path) {
         return HeightMapFormat::R16;
     if (extension == ".tif" || extension == ".tiff")
         return HeightMapFormat::Tiff;
+    if (extension == ".exr")
+        return HeightMapFormat::Exr;
     return std::nullopt;
 }
 
@@ -56,6 +59,9 @@ void ExportHeightMap(const std::string& path, const HeightMapView& map) {
         break;
     case HeightMapFormat::Tiff:
         WriteHeightMapTiff(path, map);
+        break;
+    case HeightMapFormat::Exr:
+        WriteHeightMapExr(path, map);
         break;
     }
 }

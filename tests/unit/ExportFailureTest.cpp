@@ -156,7 +156,7 @@ TEST(ExportFormat, FollowsTheExtensionInAnyCaseAndRefusesOthers) {
     TemporaryFolder folder;
     const std::string jpeg = folder.file("out.jpg");
     EXPECT_EQ(ErrorOf([&] { ExportHeightMap(jpeg, Map().view()); }),
-              "Can't write " + jpeg + ": the file name must end in .png, .r16, .tif or .tiff");
+              "Can't write " + jpeg + ": the file name must end in .png, .r16, .tif, .tiff or .exr");
     const std::string obj = folder.file("out.obj");
     EXPECT_EQ(ErrorOf([&] { ExportMesh(obj, Map().view(), MeshSettings{}); }),
               "Can't write " + obj + ": the file name must end in .glb or .stl");

@@ -1,0 +1,62 @@
+#include "terrain/HeightMapOutput.h"
+
+#include "terrain/ExportError.h"
+#include "terrain/ExportSidecar.h"
+#include "terrain/HeightMapExport.h"
+#include "terrain/HeightMapResampling.h"
+#include "terrain/TerrainExport.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string SideList(const EnginePreset& preset) {
+    std::string list;
+    for (uint16_t side : preset.sides) {
+        list += (list.empty() ? "" : ", ") + std::to_string(side);
+    }
+    return list;
+}
+
+} // namespace
+
+std::string HeightMapOutputProblem(const std::string& path, const HeightMapOutputSettings& settings) {
+    if (settings.side && (*settings.side < kSmallestExportSide || *settings.side > kLargestExportSide)) {
+        return "the side " + std::to_string(*settings.side) + " is outside the range " +
+               std::to_string(kSmallestExportSide) + " to " + std::to_string(kLargestExportSide);
+    }
+    if (!settings.preset) {
+        return {};
+    }
+    const EnginePreset& preset = *settings.preset;
+    if (HeightMapFormatForPath(path) != preset.format) {
+        return path + ": the " + std::string(preset.title) + " preset writes " +
+               std::string(preset.extension) + " files";
+    }
+    if (settings.side && !PresetAllowsSide(preset, *settings.side)) {
+        return "the " + std::string(preset.title) + " preset takes the sides " + SideList(preset) + ", not " +
+               std::to_string(*settings.side);
+    }
+    return {};
+}
+
+uint16_t ExportHeightMapOutput(const std::string& path, const HeightMapView& map,
+                               const HeightMapOutputSettings& settings) {
+    if (const std::string problem = HeightMapOutputProblem(path, settings); !problem.empty()) {
+        throw ExportError("Can't write " + path + ": " + problem);
+    }
+    const EnginePreset* preset = settings.preset;
+    const uint16_t side = settings.side.value_or(preset ? PresetSideFor(*preset, map.size) : map.size);
+    std::vector<float> samples = ResampleHeightMap(map, side);
+    if (!preset) {
+        ExportHeightMap(path, {samples, side});
+        return side;
+    }
+    std::transform(samples.begin(), samples.end(), samples.begin(),
+                   [&](float sample) { return sample * settings.heightScale; });
+    const HeightMapView world{samples, side};
+    ExportHeightMap(path, world);
+    const HeightRange range = HeightRangeOf(world);
+    WriteSidecarSection(path, "heightMap", PresetPlacement(*preset, side, range.min, range.max));
+    return side;
+}
