@@ -67,7 +67,7 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         return 1;
     }
     const SourcePicture& picture = *load.picture;
-    const SubdivisionRange range = SubdivisionRangeForSize(picture.size);
+    const SubdivisionRange range = SubdivisionRangeForSize(picture.size, options_.largeMaps);
     const int steps = options_.steps.value_or(range.minValue);
     if (steps < range.minValue || steps > range.maxValue) {
         err << "hillscape: --steps: " << steps << " is outside the range " << range.minValue << " to "

@@ -187,6 +187,10 @@ void ControlPanel::drawSubdivision() {
     placeItem("subdivision");
     ImGui::EndDisabled();
     drawTickMarks(slider);
+    if (ImGui::Checkbox("Large maps", &terrain_.largeMaps)) {
+        later([this] { terrain_.largeMapsChanged(&terrain_.largeMaps); });
+    }
+    placeItem("large-maps");
 }
 
 // Marks under the slider where its values lie, each with its number.
@@ -317,9 +321,16 @@ void ControlPanel::drawSwitches() {
     if (ImGui::Checkbox("Bilinear filtering", &terrain_.filterBilinearily)) {
         later([this] { terrain_.filter(&terrain_.filterBilinearily); });
     }
-    ImGui::Checkbox("Level of detail", &terrain_.levelOfDetail);
+    // A map beyond the largest grid has no other drawing.
+    const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.levelOfDetail;
+    bool levelOfDetail = terrain_.drawsLevelOfDetail();
+    ImGui::BeginDisabled(onlyLevelOfDetail);
+    if (ImGui::Checkbox("Level of detail", &levelOfDetail) && !onlyLevelOfDetail) {
+        terrain_.levelOfDetail = levelOfDetail;
+    }
+    ImGui::EndDisabled();
     placeItem("level-of-detail");
-    ImGui::BeginDisabled(!terrain_.levelOfDetail);
+    ImGui::BeginDisabled(!terrain_.drawsLevelOfDetail());
     ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, 1.0f, 16.0f, "error under %.1f px",
                        ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     placeItem("pixel-error");
@@ -441,7 +452,8 @@ void ControlPanel::drawInfo() {
     }
     const TriangleCounts& triangles = terrain_.trianglesDrawn();
     InfoRow("Drawn, full detail", std::to_string(triangles.fullDetail));
-    InfoRow("Drawn, level of detail", terrain_.levelOfDetail ? std::to_string(triangles.drawn) : "off");
+    InfoRow("Drawn, level of detail",
+            terrain_.drawsLevelOfDetail() ? std::to_string(triangles.drawn) : "off");
     InfoRow("Generation time", terrain_.generationTimingField.stringValue);
     InfoRow("Frame time", terrain_.frameTimingField.stringValue);
     ImGui::EndTable();

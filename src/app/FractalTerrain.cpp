@@ -90,13 +90,27 @@ void FractalTerrain::installSourcePicture(SourcePicture picture) {
 }
 
 void FractalTerrain::fitSubdivisionSlider() {
-    SubdivisionRange range = SubdivisionRangeForSize(sourceImageSize);
+    fitSubdivisionRange();
+    subdivisionSlider.setIntValue(static_cast<int>(subdivisionSlider.minValue));
+    subdivisionSteps = static_cast<uint8_t>(subdivisionSlider.minValue);
+}
+
+void FractalTerrain::fitSubdivisionRange() {
+    SubdivisionRange range = SubdivisionRangeForSize(sourceImageSize, largeMaps);
     subdivisionSlider.minValue = range.minValue;
     subdivisionSlider.maxValue = range.maxValue;
     subdivisionSlider.numberOfTickMarks =
         static_cast<int>(subdivisionSlider.maxValue - subdivisionSlider.minValue + 1.0);
-    subdivisionSlider.setIntValue(static_cast<int>(subdivisionSlider.minValue));
-    subdivisionSteps = static_cast<uint8_t>(subdivisionSlider.minValue);
+    const int steps = std::clamp(subdivisionSlider.intValue(), range.minValue, range.maxValue);
+    subdivisionSlider.setIntValue(steps);
+    subdivisionSteps = static_cast<uint8_t>(steps);
+}
+
+void FractalTerrain::largeMapsChanged(const void* /*sender*/) {
+    fitSubdivisionRange();
+    if (heightMapSize != 0 && heightMapSize != (uint32_t{sourceImageSize} << subdivisionSteps)) {
+        rebuild(this);
+    }
 }
 
 void FractalTerrain::fractalSubdivision() {
@@ -227,8 +241,17 @@ void FractalTerrain::filter(const void* /*sender*/) {
 
 // ---- Drawing ----
 
+// A map larger than the largest grid is drawn through the level of detail alone, which takes only
+// the grid's material; the smallest grid has the same.
 size_t FractalTerrain::meshIndexForCurrentSize() const {
+    if (heightMapSize > kMaxHeightMapSize) {
+        return 0;
+    }
     return static_cast<size_t>(Log2Truncated(sourceImageSize) + subdivisionSteps - 4);
+}
+
+bool FractalTerrain::drawsLevelOfDetail() const {
+    return levelOfDetail || heightMapSize > kMaxHeightMapSize;
 }
 
 TerrainLook FractalTerrain::look() const {
@@ -238,7 +261,7 @@ TerrainLook FractalTerrain::look() const {
             waterSlider.floatValue(),
             scaleSlider.floatValue(),
             filterBilinearily,
-            levelOfDetail,
+            drawsLevelOfDetail(),
             lodTolerance};
 }
 

@@ -45,6 +45,9 @@ class FractalTerrain : public SceneNode {
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();
     void filter(const void* sender);
+    // largeMaps changed: the steps slider's range follows, and a map it no longer allows is rebuilt
+    // at the largest steps it does.
+    void largeMapsChanged(const void* sender);
     void stopCamera(const void* sender);
     void resetCamera(const void* sender);
     void fractalSubdivision();
@@ -83,6 +86,8 @@ class FractalTerrain : public SceneNode {
     float waterHeight = 0.0f;
     float heightScale = 0.0f;
     uint8_t subdivisionSteps = 0;
+    // Steps on to maps of 8192 a side, drawn through the level of detail only; off at start.
+    bool largeMaps = false;
     uint8_t renderMode = 0; // 0 wireframe, 1 shading, 2 height coding, 3 terrain texturing
     bool overlayHeightmap = false;
     bool addWireframe = false;
@@ -90,6 +95,8 @@ class FractalTerrain : public SceneNode {
     // Draw with the level-of-detail patches, keeping the geometric error under lodTolerance pixels.
     bool levelOfDetail = false;
     float lodTolerance = 1.0f;
+    // The level of detail is chosen, or the map is larger than the largest grid mesh.
+    bool drawsLevelOfDetail() const;
     // Own storage, never shared with sourceImage.
     std::vector<float> heightMap;
     // Entry k: the name of the grid with 2^(k+4) cells per side until first drawn, then the mesh.
@@ -124,6 +131,8 @@ class FractalTerrain : public SceneNode {
   private:
     void installSourcePicture(SourcePicture picture);
     void fitSubdivisionSlider();
+    // The slider's range for the picture and largeMaps, the steps kept where it still allows them.
+    void fitSubdivisionRange();
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
     TerrainLook look() const;

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,10 @@
 namespace {
 
 const char* const kUsage = "usage: hillscape [OPTIONS] [PICTURE]; hillscape --help lists the options";
+
+// The most steps a picture can take: a one-pixel picture up to the largest map.
+const int kSteps = std::countr_zero(kMaxHeightMapSize);
+const int kLargeMapSteps = std::countr_zero(kMaxLargeHeightMapSize);
 
 std::string Number(double value, int digits) {
     char text[32];
@@ -67,8 +72,11 @@ void AddTerrainOptions(CLI::App& app, Options& options) {
                    "Seed of the noise; the same picture, steps and seed make the same terrain")
         ->check(Within(TerrainSeed::kSmallest, TerrainSeed::kLargest));
     app.add_option("--steps", options.steps,
-                   "Subdivision steps (the picture's side times 2^steps is 16 to 1024)")
-        ->check(Within(0, 10));
+                   "Subdivision steps (the picture's side times 2^steps is 16 to 1024, or 8192 with "
+                   "--large-maps)")
+        ->check(Within(0, kLargeMapSteps));
+    app.add_flag("--large-maps", options.largeMaps,
+                 "Maps of 2048, 4096 and 8192 a side, drawn through the level of detail");
     app.add_option("--roughness", options.roughness.h, "Noise exponent factor h")
         ->check(Within(kRoughnessRange))
         ->capture_default_str();
@@ -165,6 +173,11 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
         return 0;
     } catch (const CLI::ParseError& error) {
         err << "hillscape: " << error.what() << " (" << kUsage << ")\n";
+        return 2;
+    }
+    if (steps && *steps > kSteps && !largeMaps) {
+        err << "hillscape: --steps: " << *steps << " is outside the range 0 to " << kSteps
+            << " (--large-maps takes it to " << kLargeMapSteps << ") (" << kUsage << ")\n";
         return 2;
     }
     readEnvironment(environment, err);

@@ -34,6 +34,8 @@ class Options {
     std::optional<std::string> picture;
     std::optional<int32_t> seed;
     std::optional<int> steps;
+    // Steps on to maps of 8192 a side ("Large maps" in the panel).
+    bool largeMaps = false;
     Roughness roughness;
     // Erosion after subdivision, and the worker threads batch mode erodes on (0: all cores).
     ErosionSettings erosion;

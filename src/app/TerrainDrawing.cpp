@@ -6,6 +6,7 @@
 #include "engine/Globals.h"
 #include "engine/Octree.h"
 #include "engine/RenderTexture.h"
+#include "terrain/Subdivision.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -39,6 +40,9 @@ void TerrainDrawing::draw(const TerrainLook& look, size_t meshIndex, GLuint heig
         RenderTexture(heightTexture, heightMapSize);
     }
     countTriangles(look, mesh);
+    if (heightMapSize > kMaxHeightMapSize) {
+        triangles_.fullDetail = lod_.lod().fullDetailTriangles(); // no grid to cull
+    }
     glFinish();
 }
 

@@ -249,3 +249,12 @@ uint64_t TerrainLod::selectedTriangles() const {
     }
     return triangles;
 }
+
+uint64_t TerrainLod::fullDetailTriangles() const {
+    uint64_t triangles = 0;
+    for (const LodPatch& patch : patches_) {
+        const uint64_t cells = uint64_t{patchCells_} << patch.level; // full-detail cells per side
+        triangles += cells * cells / 2 * static_cast<uint64_t>(std::popcount(patch.quadrants));
+    }
+    return triangles;
+}

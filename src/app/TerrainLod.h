@@ -70,8 +70,9 @@ class TerrainLod {
     // Level l's vertical error in height units (before scale), monotone in l; 0 for level 0.
     float levelError(uint32_t level) const { return levels_.at(level).error; }
     const std::vector<LodPatch>& patches() const { return patches_; }
-    // Triangles of the patches last selected.
+    // Triangles of the patches last selected, and those of the full-detail grid over the same area.
     uint64_t selectedTriangles() const;
+    uint64_t fullDetailTriangles() const;
 
   private:
     struct Level {

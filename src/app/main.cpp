@@ -36,6 +36,8 @@ std::filesystem::path ExecutablePath(const char* argv0) {
 // What the command line chose beyond the picture: steps within the picture's range, the noise and
 // the seed, which later builds keep as if typed into the panel.
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
+    terrain.largeMaps = options.largeMaps;
+    terrain.largeMapsChanged(&options);
     if (options.steps) {
         if (*options.steps >= terrain.subdivisionSlider.minValue &&
             *options.steps <= terrain.subdivisionSlider.maxValue) {

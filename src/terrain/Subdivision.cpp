@@ -131,10 +131,10 @@ void CheckArguments(const std::vector<float>& source, uint16_t sourceSize, uint8
     if (sourceSize == 0 || source.size() != size_t(sourceSize) * sourceSize)
         throw std::invalid_argument("subdivision source holds " + std::to_string(source.size()) +
                                     " samples, not " + std::to_string(sourceSize) + " squared");
-    if (steps > 10 || (sourceSize << steps) > kMaxHeightMapSize)
+    if (steps > 13 || (uint32_t{sourceSize} << steps) > kMaxLargeHeightMapSize)
         throw std::invalid_argument("subdividing " + std::to_string(sourceSize) + " samples " +
                                     std::to_string(steps) + " times exceeds " +
-                                    std::to_string(kMaxHeightMapSize));
+                                    std::to_string(kMaxLargeHeightMapSize));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 // Largest side of a height map (the largest grid mesh).
 constexpr uint16_t kMaxHeightMapSize = 1024;
+// Largest side with "Large maps" on; such maps are drawn through the level of detail only.
+constexpr uint16_t kMaxLargeHeightMapSize = 8192;
 
 struct SubdividedHeightMap {
     std::vector<float> samples; // size x size, row-major, always storage of its own
@@ -18,6 +20,6 @@ struct SubdividedHeightMap {
 // takes the total step count, or with noisePerLevel the level of the step being built (classic
 // diamond-square: finer levels get smaller noise). With 0 steps the result is a copy of the source. Throws
 // std::invalid_argument when the source does not hold sourceSize^2 samples or the result would be larger than
-// kMaxHeightMapSize.
+// kMaxLargeHeightMapSize.
 SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps,
                                        float h, float f, int32_t* seed, bool noisePerLevel = false);

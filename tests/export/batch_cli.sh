@@ -31,7 +31,7 @@ step "--help and --version print and exit with 0"
 run --help
 expect_status 0 "--help"
 grep -q '^Usage: hillscape \[OPTIONS\] \[PICTURE\]' out || fail "--help: no usage line"
-for option in --seed --steps --roughness --amplitude --noise-per-level --erode --thermal --erosion-steps --rain \
+for option in --seed --steps --large-maps --roughness --amplitude --noise-per-level --erode --thermal --erosion-steps --rain \
     --strength --talus --threads --export-heightmap --export-mesh; do
     grep -qF -- "$option" out || fail "--help does not list $option"
 done
@@ -98,6 +98,36 @@ cmp -s plain.tif eroded1.tif && fail "the eroded map equals the plain one"
 cmp -s eroded1.tif eroded2.tif || fail "erosion on 1 and 2 threads made different maps"
 cmp -s eroded1-flow.png eroded2-flow.png || fail "erosion on 1 and 2 threads made different flow masks"
 [[ -e plain-flow.png ]] && fail "a map without erosion got a flow mask"
+
+step "large maps: 2048 in every format and 4096 in every height-map format, each at its size"
+side_of() { identify -format '%wx%h' "$1" 2>/dev/null; }
+for n in 2048 4096; do
+    steps=$((n == 2048 ? 3 : 4))
+    formats="png r16 tif"
+    ((n == 2048)) && formats="png r16 tif glb stl"
+    for format in $formats; do
+        kind=heightmap
+        [[ $format == glb || $format == stl ]] && kind=mesh
+        run --large-maps --steps $steps --seed 11 --export-$kind "large$n.$format" Mountains
+        expect_status 0 "$n $format"
+        grep -q "^Wrote large$n.$format (${n}x$n, seed 11, " out || fail "$n $format report: $(cat out)"
+    done
+    for format in png tif; do
+        [[ $(side_of "large$n.$format") == "${n}x$n" ]] || fail "large$n.$format is $(side_of "large$n.$format")"
+    done
+    [[ $(stat -c %s "large$n.r16") -eq $((n * n * 2)) ]] || fail "large$n.r16 is not $n x $n 16-bit samples"
+    run --large-maps --steps $steps --seed 11 --export-heightmap "again$n.r16" Mountains
+    cmp -s "large$n.r16" "again$n.r16" || fail "two $n maps with seed 11 differ"
+done
+head -c 4096 large2048.glb | grep -aq "\"count\":$((2049 * 2049))," || fail "large2048.glb has not 2049^2 vertices"
+head -c 4096 large2048.glb | grep -aq "\"count\":$((2048 * 2048 * 6))" || fail "large2048.glb has not 2048^2 cells"
+[[ $(stat -c %s large2048.stl) -eq $((84 + 50 * (2 * 2048 * 2048 + 12 * 2048))) ]] ||
+    fail "large2048.stl has not the facets of a 2048 map"
+cmp -s large2048.tif large4096.tif && fail "the 2048 and 4096 maps are the same"
+run --steps 3 --export-heightmap refused.r16 Mountains
+expect_status 2 "2048 without --large-maps"
+expect_err "--steps: 3 is outside the range 0 to 2 for a 256x256 picture" "2048 without --large-maps"
+rm -f large* again*
 
 step "the same picture, steps and seed make the same map; another seed another"
 run --export-heightmap again.tif --steps 1 --seed 7 Mountains

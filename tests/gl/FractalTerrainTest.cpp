@@ -33,6 +33,8 @@ class FractalTerrainGL : public testing::Test {
         terrain->renderMode = 0;
         terrain->addWireframe = false;
         terrain->filterBilinearily = false;
+        terrain->largeMaps = false;
+        terrain->largeMapsChanged(this);
     }
 
     // Builds from a grey picture of this side with these steps, through the panel's actions.
@@ -168,6 +170,44 @@ TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {
         EXPECT_EQ(texels, terrain->heightMap);
         EXPECT_TRUE(terrain->generationTimingField.stringValue.ends_with(" ms"));
     }
+}
+
+TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetailOnly) {
+    buildFrom(64, 4);
+    ASSERT_EQ(terrain->subdivisionSlider.maxValue, 4.0); // off: up to 1024, as always
+    terrain->largeMaps = true;
+    terrain->largeMapsChanged(&terrain->largeMaps);
+    EXPECT_EQ(terrain->subdivisionSlider.maxValue, 7.0);
+    EXPECT_EQ(terrain->subdivisionSlider.numberOfTickMarks, 8);
+    EXPECT_EQ(terrain->subdivisionSteps, 4);
+    EXPECT_EQ(terrain->heightMapSize, 1024);
+    EXPECT_FALSE(terrain->drawsLevelOfDetail());
+
+    terrain->subdivisionSlider.setIntValue(5);
+    terrain->subdivisionSteps = 5;
+    terrain->rebuild(&terrain->subdivisionSlider);
+    ASSERT_EQ(terrain->heightMapSize, 2048);
+    EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
+    glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 2048);
+    EXPECT_TRUE(terrain->drawsLevelOfDetail());
+    EXPECT_FALSE(terrain->levelOfDetail); // the user's choice stays for smaller maps
+    terrain->renderMode = 1;
+    const GLuint primitives = drawFrame();
+    EXPECT_EQ(terrain->lod().mapSize(), 2048u);
+    EXPECT_EQ(primitives, terrain->trianglesDrawn().drawn);
+    EXPECT_EQ(terrain->trianglesDrawn().drawn, terrain->lod().selectedTriangles());
+    EXPECT_LE(terrain->trianglesDrawn().drawn, terrain->trianglesDrawn().fullDetail);
+    EXPECT_LE(terrain->trianglesDrawn().fullDetail, 2u * 2048u * 2048u);
+
+    terrain->largeMaps = false; // a map the range no longer has is rebuilt at its largest steps
+    terrain->largeMapsChanged(&terrain->largeMaps);
+    EXPECT_EQ(terrain->subdivisionSlider.maxValue, 4.0);
+    EXPECT_EQ(terrain->subdivisionSteps, 4);
+    EXPECT_EQ(terrain->heightMapSize, 1024);
+    EXPECT_FALSE(terrain->drawsLevelOfDetail());
 }
 
 int CountNames(GLboolean (*isName)(GLuint)) {

@@ -39,6 +39,7 @@ TEST(Options, WithNothingGivenTheViewerStartsAsBefore) {
     EXPECT_FALSE(run.options.picture);
     EXPECT_FALSE(run.options.seed);
     EXPECT_FALSE(run.options.steps);
+    EXPECT_FALSE(run.options.largeMaps);
     EXPECT_EQ(run.options.roughness.h, 1.0f);
     EXPECT_EQ(run.options.roughness.f, 0.5f);
     EXPECT_FALSE(run.options.roughness.noisePerLevel);
@@ -96,6 +97,8 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
         {"--seed"},
         {"--seed", "1e3x"},
         {"--steps", "-1"},
+        {"--steps", "11"},
+        {"--large-maps", "--steps", "14"},
         {"--export-heightmap", "map.stl"},
         {"--export-mesh", "mesh"},
         {"--roughness", "nan"},
@@ -108,6 +111,19 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
         EXPECT_NE(run.err.find("usage: hillscape [OPTIONS] [PICTURE]"), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+TEST(Options, LargeMapsTakeTheStepsOnWhereverTheSwitchStands) {
+    for (const auto& arguments : std::vector<std::vector<const char*>>{{"--large-maps", "--steps", "13"},
+                                                                       {"--steps", "13", "--large-maps"}}) {
+        const Parsed run = Read(arguments);
+        ASSERT_FALSE(run.status) << run.err;
+        EXPECT_TRUE(run.options.largeMaps);
+        EXPECT_EQ(run.options.steps, 13);
+    }
+    const Parsed off = Read({"--steps", "11"});
+    EXPECT_NE(off.err.find("--steps: 11 is outside the range 0 to 10"), std::string::npos) << off.err;
+    EXPECT_NE(off.err.find("--large-maps"), std::string::npos) << off.err;
 }
 
 TEST(Options, HelpAndVersionPrintAndAskForStatusZero) {

@@ -276,4 +276,15 @@ TEST(SourcePictureSlider, RangeKeepsTheHeightMapBetween16And1024) {
     }
 }
 
+TEST(SourcePictureSlider, LargeMapsTakeTheStepsOnTo8192) {
+    for (const uint16_t size : {1, 16, 256, 1024}) {
+        const SubdivisionRange normal = SubdivisionRangeForSize(size);
+        const SubdivisionRange large = SubdivisionRangeForSize(size, true);
+        EXPECT_EQ(large.minValue, normal.minValue) << size;
+        EXPECT_EQ(large.maxValue, normal.maxValue + 3) << size;
+        EXPECT_EQ(large.numberOfTickMarks, normal.numberOfTickMarks + 3) << size;
+        EXPECT_EQ(size << large.maxValue, 8192) << size;
+    }
+}
+
 } // namespace

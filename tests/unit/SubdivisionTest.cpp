@@ -259,10 +259,12 @@ TEST_F(Subdivision, RefusesSourcesOfTheWrongLengthAndResultsAboveTheLargestMap) 
     int32_t seed = -1;
     EXPECT_THROW(SubdivideHeightMap(Ramp(4), 8, 1, 1.0f, 0.5f, &seed), std::invalid_argument);
     EXPECT_THROW(SubdivideHeightMap({}, 0, 1, 1.0f, 0.5f, &seed), std::invalid_argument);
-    EXPECT_THROW(SubdivideHeightMap(Ramp(1), 1, 11, 1.0f, 0.5f, &seed), std::invalid_argument);
-    EXPECT_THROW(SubdivideHeightMap(Ramp(4), 4, 9, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_THROW(SubdivideHeightMap(Ramp(1), 1, 14, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_THROW(SubdivideHeightMap(Ramp(4), 4, 12, 1.0f, 0.5f, &seed), std::invalid_argument);
+    EXPECT_THROW(SubdivideHeightMap(Ramp(1024), 1024, 4, 1.0f, 0.5f, &seed), std::invalid_argument);
     EXPECT_EQ(seed, -1);
     EXPECT_EQ(SubdivideHeightMap(Ramp(1), 1, 10, 1.0f, 0.5f, &seed).size, 1024);
+    EXPECT_EQ(SubdivideHeightMap(Ramp(1), 1, 11, 1.0f, 0.5f, &seed).size, 2048);
 }
 
 } // namespace
