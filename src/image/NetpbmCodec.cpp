@@ -18,46 +18,46 @@ bool IsSpace(uint8_t c) {
 // Reads the header's numbers, skipping blanks and comments; stops at the first bad byte.
 class HeaderReader {
   public:
-    explicit HeaderReader(std::span<const uint8_t> file) : bytes(file) {}
+    explicit HeaderReader(std::span<const uint8_t> file) : bytes_(file) {}
 
     // The next decimal number; false when there is none or it does not fit 32 bits.
     bool number(uint32_t& value) {
         skipBlanksAndComments();
         uint64_t parsed = 0;
-        const size_t start = at;
-        while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') {
-            parsed = parsed * 10 + (bytes[at++] - '0');
+        const size_t start = at_;
+        while (at_ < bytes_.size() && bytes_[at_] >= '0' && bytes_[at_] <= '9') {
+            parsed = parsed * 10 + (bytes_[at_++] - '0');
             if (parsed > UINT32_MAX) {
                 return false;
             }
         }
         value = static_cast<uint32_t>(parsed);
-        return at > start;
+        return at_ > start;
     }
     // The single blank that ends the header; the offset of the data after it.
     bool end(size_t& offset) {
-        if (at >= bytes.size() || !IsSpace(bytes[at])) {
+        if (at_ >= bytes_.size() || !IsSpace(bytes_[at_])) {
             return false;
         }
-        offset = at + 1;
+        offset = at_ + 1;
         return true;
     }
 
   private:
     void skipBlanksAndComments() {
-        while (at < bytes.size() && (IsSpace(bytes[at]) || bytes[at] == '#')) {
-            if (bytes[at] == '#') {
-                while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') {
-                    ++at;
+        while (at_ < bytes_.size() && (IsSpace(bytes_[at_]) || bytes_[at_] == '#')) {
+            if (bytes_[at_] == '#') {
+                while (at_ < bytes_.size() && bytes_[at_] != '\n' && bytes_[at_] != '\r') {
+                    ++at_;
                 }
             } else {
-                ++at;
+                ++at_;
             }
         }
     }
 
-    std::span<const uint8_t> bytes;
-    size_t at = 2;
+    std::span<const uint8_t> bytes_;
+    size_t at_ = 2;
 };
 
 const char* ReadHeader(std::span<const uint8_t> bytes, Header& header) {

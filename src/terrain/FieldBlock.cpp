@@ -12,6 +12,6 @@ FieldBlock::FieldBlock(size_t count, size_t cells) {
     const size_t pages = (cells + kPageFloats - 1) / kPageFloats * kPageFloats;
     const size_t skew =
         std::max<size_t>(1, kPageFloats / std::max<size_t>(count, 1) / kLineFloats) * kLineFloats;
-    stride = pages + skew;
-    storage.assign(stride * count, 0.0f);
+    stride_ = pages + skew;
+    storage_.assign(stride_ * count, 0.0f);
 }

@@ -10,9 +10,9 @@ class FieldBlock {
     // count fields of cells floats each, all zero.
     FieldBlock(size_t count, size_t cells);
 
-    float* field(size_t k) { return storage.data() + k * stride; }
+    float* field(size_t k) { return storage_.data() + k * stride_; }
 
   private:
-    size_t stride;
-    std::vector<float> storage;
+    size_t stride_;
+    std::vector<float> storage_;
 };

@@ -15,28 +15,28 @@ namespace {
 // Facets are gathered and written a batch at a time.
 class FacetWriter {
   public:
-    explicit FacetWriter(AtomicFile& output) : file(output) { buffer.reserve(kBatch * kFacetBytes); }
+    explicit FacetWriter(AtomicFile& output) : file_(output) { buffer_.reserve(kBatch * kFacetBytes); }
 
     void add(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
         const glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
         const std::array<glm::vec3, 4> record{normal, a, b, c};
-        const size_t start = buffer.size();
-        buffer.resize(start + kFacetBytes); // the attribute count stays 0
-        std::memcpy(buffer.data() + start, record.data(), sizeof record);
-        if (buffer.size() == kBatch * kFacetBytes) {
+        const size_t start = buffer_.size();
+        buffer_.resize(start + kFacetBytes); // the attribute count stays 0
+        std::memcpy(buffer_.data() + start, record.data(), sizeof record);
+        if (buffer_.size() == kBatch * kFacetBytes) {
             flush();
         }
     }
     void flush() {
-        file.write(buffer.data(), buffer.size());
-        buffer.clear();
+        file_.write(buffer_.data(), buffer_.size());
+        buffer_.clear();
     }
 
   private:
     static constexpr size_t kFacetBytes = 50;
     static constexpr size_t kBatch = 8192;
-    AtomicFile& file;
-    std::vector<uint8_t> buffer;
+    AtomicFile& file_;
+    std::vector<uint8_t> buffer_;
 };
 
 void AddSurface(FacetWriter& facets, const TerrainSurface& surface) {
