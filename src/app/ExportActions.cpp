@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::vector<std::string> kHeightMapTypes = {"png", "r16", "tif", "tiff", "exr"};
-const std::vector<std::string> kMeshTypes = {"glb", "stl"};
 const std::vector<std::string> kScreenshotTypes = {"png"};
 
 // A map still eroding is not the one the panel will describe once it is done.
@@ -47,7 +45,7 @@ void ExportActions::exportHeightMap() const {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    SaveThrough("terrain.png", kHeightMapTypes, [this](const std::string& path) {
+    SaveThrough("terrain.png", ExportTypes(ExportKind::heightMap), [this](const std::string& path) {
         ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
         if (!terrain_.flowMask.empty()) {
             ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.heightMapSize);
@@ -59,7 +57,7 @@ void ExportActions::exportMesh() const {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    SaveThrough("terrain.glb", kMeshTypes, [this](const std::string& path) {
+    SaveThrough("terrain.glb", ExportTypes(ExportKind::mesh), [this](const std::string& path) {
         const MeshSettings settings{terrain_.scaleSlider.floatValue(), terrain_.waterSlider.floatValue(),
                                     terrain_.filterBilinearily};
         ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, settings);

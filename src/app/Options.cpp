@@ -56,11 +56,13 @@ CLI::Validator Within(const ControlRange& range) {
     return Within(range.min, range.max, 6);
 }
 
-// An export file whose extension names a format.
-CLI::Validator FormatCheck(bool (*known)(const std::string&), const char* extensions) {
+// An export file whose extension names a format of the kind.
+CLI::Validator FormatCheck(ExportKind kind) {
     return CLI::Validator(
-        [known, extensions](std::string& path) {
-            return known(path) ? std::string() : path + ": the file name must end in " + extensions;
+        [kind](std::string& path) {
+            return ExportFormatForPath(path, kind) != nullptr
+                       ? std::string()
+                       : path + ": the file name must end in " + ExportExtensionList(kind);
         },
         "FILE");
 }
@@ -114,15 +116,13 @@ void AddErosionOptions(CLI::App& app, Options& options) {
 }
 
 void AddExportOptions(CLI::App& app, Options& options) {
-    app.add_option(
-           "--export-heightmap", options.heightMapExport,
-           "Write the height map (.png 16-bit, .r16, .tif/.tiff 32-bit float) without opening a window")
-        ->check(FormatCheck([](const std::string& path) { return HeightMapFormatForPath(path).has_value(); },
-                            kHeightMapExtensions));
+    app.add_option("--export-heightmap", options.heightMapExport,
+                   "Write the height map without opening a window: " +
+                       ExportFormatHelp(ExportKind::heightMap))
+        ->check(FormatCheck(ExportKind::heightMap));
     app.add_option("--export-mesh", options.meshExport,
-                   "Write the raised terrain (.glb glTF binary, .stl closed solid) without opening a window")
-        ->check(FormatCheck([](const std::string& path) { return MeshFormatForPath(path).has_value(); },
-                            kMeshExtensions));
+                   "Write the raised terrain without opening a window: " + ExportFormatHelp(ExportKind::mesh))
+        ->check(FormatCheck(ExportKind::mesh));
     app.add_option("--height-scale", options.mesh.heightScale, "Height scale of the mesh")
         ->check(Within(kHeightScaleRange))
         ->capture_default_str();

@@ -25,14 +25,9 @@ std::vector<uint16_t> PowersOfTwoPlusOne(uint16_t smallest, uint16_t largest) {
 
 const std::vector<EnginePreset>& Presets() {
     static const std::vector<EnginePreset> presets = {
-        {EngineKind::Unity, "Unity", "Unity", HeightMapFormat::R16, ".r16", PowersOfTwoPlusOne(33, 4097)},
-        {EngineKind::Unreal,
-         "Unreal",
-         "Unreal Engine",
-         HeightMapFormat::Png,
-         ".png",
-         {127, 253, 505, 1009, 2017, 4033, 8129}},
-        {EngineKind::Godot, "Godot", "Godot", HeightMapFormat::Exr, ".exr", PowersOfTwoPlusOne(33, 8193)},
+        {EngineKind::Unity, "Unity", "Unity", ".r16", PowersOfTwoPlusOne(33, 4097)},
+        {EngineKind::Unreal, "Unreal", "Unreal Engine", ".png", {127, 253, 505, 1009, 2017, 4033, 8129}},
+        {EngineKind::Godot, "Godot", "Godot", ".exr", PowersOfTwoPlusOne(33, 8193)},
     };
     return presets;
 }

@@ -23,9 +23,8 @@ enum class EngineKind { Unity, Unreal, Godot };
 
 struct EnginePreset {
     EngineKind kind;
-    std::string_view name;  // as the command line takes it
-    std::string_view title; // as the save panel shows it
-    HeightMapFormat format;
+    std::string_view name;      // as the command line takes it
+    std::string_view title;     // as the save panel shows it
     std::string_view extension; // of the format, with the dot
     std::vector<uint16_t> sides;
 };

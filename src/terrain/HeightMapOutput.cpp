@@ -29,7 +29,9 @@ std::string HeightMapOutputProblem(const std::string& path, const HeightMapOutpu
         return {};
     }
     const EnginePreset& preset = *settings.preset;
-    if (HeightMapFormatForPath(path) != preset.format) {
+    const ExportFormat* format = ExportFormatForPath(path, ExportKind::heightMap);
+    if (format == nullptr || std::find(format->extensions.begin(), format->extensions.end(),
+                                       preset.extension) == format->extensions.end()) {
         return path + ": the " + std::string(preset.title) + " preset writes " +
                std::string(preset.extension) + " files";
     }

@@ -11,6 +11,24 @@
 #include <filesystem>
 
 namespace {
+
+template <void (*write)(const std::string&, const HeightMapView&)>
+void HeightMapOnly(const std::string& path, const HeightMapView& map, const MeshSettings&) {
+    write(path, map);
+}
+
+std::vector<ExportFormat>& Table() {
+    static std::vector<ExportFormat> formats = {
+        {{".png"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapPng>, "16-bit greyscale PNG"},
+        {{".r16"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapR16>, "raw 16-bit little-endian"},
+        {{".tif", ".tiff"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapTiff>, "32-bit float TIFF"},
+        {{".exr"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapExr>, "32-bit float OpenEXR"},
+        {{".glb"}, ExportKind::mesh, WriteTerrainGlb, "glTF binary"},
+        {{".stl"}, ExportKind::mesh, WriteTerrainStl, "closed solid in binary STL"},
+    };
+    return formats;
+}
+
 std::string LowerCaseExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -18,62 +36,81 @@ std::string LowerCaseExtension(const std::string& path) {
     return extension;
 }
 
-[[noreturn]] void UnknownExtension(const std::string& path, const char* extensions) {
-    throw ExportError("Can't write " + path + ": the file name must end in " + std::string(extensions));
+std::vector<std::string> Extensions(ExportKind kind) {
+    std::vector<std::string> extensions;
+    for (const ExportFormat& format : ExportFormats()) {
+        if (format.kind == kind) {
+            extensions.insert(extensions.end(), format.extensions.begin(), format.extensions.end());
+        }
+    }
+    return extensions;
 }
+
+std::string Joined(const std::vector<std::string>& items, const char* separator, const char* last) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? last : separator) + items[i];
+    }
+    return text;
+}
+
+void Export(const std::string& path, ExportKind kind, const HeightMapView& map,
+            const MeshSettings& settings) {
+    const ExportFormat* format = ExportFormatForPath(path, kind);
+    if (format == nullptr) {
+        throw ExportError("Can't write " + path + ": the file name must end in " + ExportExtensionList(kind));
+    }
+    format->write(path, map, settings);
+}
+
 } // namespace
 
-std::optional<HeightMapFormat> HeightMapFormatForPath(const std::string& path) {
-    const std::string extension = LowerCaseExtension(path);
-    if (extension == ".png")
-        return HeightMapFormat::Png;
-    if (extension == ".r16")
-        return HeightMapFormat::R16;
-    if (extension == ".tif" || extension == ".tiff")
-        return HeightMapFormat::Tiff;
-    if (extension == ".exr")
-        return HeightMapFormat::Exr;
-    return std::nullopt;
+const std::vector<ExportFormat>& ExportFormats() {
+    return Table();
 }
 
-std::optional<MeshFormat> MeshFormatForPath(const std::string& path) {
+bool RegisterExportFormat(ExportFormat format) {
+    Table().push_back(std::move(format));
+    return true;
+}
+
+const ExportFormat* ExportFormatForPath(const std::string& path, ExportKind kind) {
     const std::string extension = LowerCaseExtension(path);
-    if (extension == ".glb")
-        return MeshFormat::Glb;
-    if (extension == ".stl")
-        return MeshFormat::Stl;
-    return std::nullopt;
+    for (const ExportFormat& format : ExportFormats()) {
+        if (format.kind == kind && std::find(format.extensions.begin(), format.extensions.end(), extension) !=
+                                       format.extensions.end()) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> ExportTypes(ExportKind kind) {
+    std::vector<std::string> types = Extensions(kind);
+    for (std::string& type : types) {
+        type.erase(0, 1);
+    }
+    return types;
+}
+
+std::string ExportExtensionList(ExportKind kind) {
+    return Joined(Extensions(kind), ", ", " or ");
+}
+
+std::string ExportFormatHelp(ExportKind kind) {
+    std::vector<std::string> entries;
+    for (const ExportFormat& format : ExportFormats()) {
+        if (format.kind == kind) {
+            entries.push_back(Joined(format.extensions, "/", "/") + " " + format.description);
+        }
+    }
+    return Joined(entries, ", ", ", ");
 }
 
 void ExportHeightMap(const std::string& path, const HeightMapView& map) {
-    const std::optional<HeightMapFormat> format = HeightMapFormatForPath(path);
-    if (!format) {
-        UnknownExtension(path, kHeightMapExtensions);
-    }
-    switch (*format) {
-    case HeightMapFormat::Png:
-        WriteHeightMapPng(path, map);
-        break;
-    case HeightMapFormat::R16:
-        WriteHeightMapR16(path, map);
-        break;
-    case HeightMapFormat::Tiff:
-        WriteHeightMapTiff(path, map);
-        break;
-    case HeightMapFormat::Exr:
-        WriteHeightMapExr(path, map);
-        break;
-    }
+    Export(path, ExportKind::heightMap, map, MeshSettings{});
 }
 
 void ExportMesh(const std::string& path, const HeightMapView& map, const MeshSettings& settings) {
-    const std::optional<MeshFormat> format = MeshFormatForPath(path);
-    if (!format) {
-        UnknownExtension(path, kMeshExtensions);
-    }
-    if (*format == MeshFormat::Glb) {
-        WriteTerrainGlb(path, map, settings);
-    } else {
-        WriteTerrainStl(path, map, settings);
-    }
+    Export(path, ExportKind::mesh, map, settings);
 }

@@ -29,7 +29,7 @@ const ExportFixture& Map() {
 
 // Every export the viewer and the batch mode can make.
 void Export(const std::string& path) {
-    if (HeightMapFormatForPath(path)) {
+    if (ExportFormatForPath(path, ExportKind::heightMap) != nullptr) {
         ExportHeightMap(path, Map().view());
     } else {
         ExportMesh(path, Map().view(), MeshSettings{});
@@ -143,15 +143,19 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, ExportFailure, testing::ValuesIn(kNames),
                          });
 
 TEST(ExportFormat, FollowsTheExtensionInAnyCaseAndRefusesOthers) {
-    EXPECT_EQ(HeightMapFormatForPath("a/b.PNG"), HeightMapFormat::Png);
-    EXPECT_EQ(HeightMapFormatForPath("b.Tiff"), HeightMapFormat::Tiff);
-    EXPECT_EQ(HeightMapFormatForPath("b.tif"), HeightMapFormat::Tiff);
-    EXPECT_EQ(HeightMapFormatForPath("b.r16"), HeightMapFormat::R16);
-    EXPECT_EQ(MeshFormatForPath("b.GLB"), MeshFormat::Glb);
-    EXPECT_EQ(MeshFormatForPath("b.stl"), MeshFormat::Stl);
-    EXPECT_FALSE(HeightMapFormatForPath("b.glb"));
-    EXPECT_FALSE(MeshFormatForPath("b.png"));
-    EXPECT_FALSE(HeightMapFormatForPath("png"));
+    const auto usual = [](const std::string& path, ExportKind kind) {
+        const ExportFormat* format = ExportFormatForPath(path, kind);
+        return format != nullptr ? format->extensions.front() : "none";
+    };
+    EXPECT_EQ(usual("a/b.PNG", ExportKind::heightMap), ".png");
+    EXPECT_EQ(usual("b.Tiff", ExportKind::heightMap), ".tif");
+    EXPECT_EQ(usual("b.tif", ExportKind::heightMap), ".tif");
+    EXPECT_EQ(usual("b.r16", ExportKind::heightMap), ".r16");
+    EXPECT_EQ(usual("b.GLB", ExportKind::mesh), ".glb");
+    EXPECT_EQ(usual("b.stl", ExportKind::mesh), ".stl");
+    EXPECT_EQ(usual("b.glb", ExportKind::heightMap), "none");
+    EXPECT_EQ(usual("b.png", ExportKind::mesh), "none");
+    EXPECT_EQ(usual("png", ExportKind::heightMap), "none");
 
     TemporaryFolder folder;
     const std::string jpeg = folder.file("out.jpg");
