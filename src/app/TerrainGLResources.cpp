@@ -18,6 +18,9 @@ const char* const kProgramPrefixes[4] = {"#define WIREFRAME\n", "#define SHADING
 const std::array<const char*, 6> kSamplerUniforms = {"heightTextureUnit", "waterTextureUnit",
                                                      "sandTextureUnit",   "grassTextureUnit",
                                                      "rockTextureUnit",   "snowTextureUnit"};
+// The level-of-detail variants: each mode's program, its vertices placed from patch uniforms.
+const char* const kLodDefine = "#define LEVEL_OF_DETAIL\n";
+const ShaderNames kShaderNames{"terrain.vert", "terrain.frag"};
 const char* const kTerrainTextureNames[5] = {"water", "sand", "grass", "rock", "snow"};
 
 // Flow spans orders of magnitude, so the overlay shows its logarithm, brightest where most water
@@ -38,14 +41,32 @@ std::vector<float> DepositionForDisplay(const std::vector<float>& deposition) {
                    [&](float v) { return reach > 0 ? 0.5f + 0.5f * v / reach : 0.5f; });
     return shown;
 }
+// A missing source would build a one-stage program that draws the terrain flat or grey.
+std::string ShaderSource(const std::string& type) {
+    std::optional<std::string> source = ReadResourceText("terrain", type);
+    if (!source) {
+        FatalError("Error: can't load shader: there is no readable shader resource named terrain.%s\n",
+                   type.c_str());
+    }
+    return *source;
+}
+
+GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                    const std::string& prefix) {
+    GLuint program = LoadShaders(vertexSource, fragmentSource, prefix, kShaderNames);
+    SetSamplerUnits(program, kSamplerUniforms, 1);
+    return program;
+}
 } // namespace
 
 void TerrainGLResources::create() {
-    std::optional<std::string> vertexSource = ReadResourceText("terrain", "vert");
-    std::optional<std::string> fragmentSource = ReadResourceText("terrain", "frag");
+    const std::string vertexSource = ShaderSource("vert");
+    const std::string fragmentSource = ShaderSource("frag");
+    // Every variant is built now, so a shader fault ends the start-up, not a later session.
     for (size_t i = 0; i < programs_.size(); ++i) {
-        programs_[i] = LoadShaders(vertexSource, fragmentSource, std::string(kProgramPrefixes[i]));
-        SetSamplerUnits(programs_[i], kSamplerUniforms, 1);
+        programs_[i] = BuildProgram(vertexSource, fragmentSource, kProgramPrefixes[i]);
+        lodPrograms_[i] =
+            BuildProgram(vertexSource, fragmentSource, std::string(kLodDefine) + kProgramPrefixes[i]);
     }
     glGenTextures(1, &heightTexture_);
     for (size_t i = 0; i < terrainTextures_.size(); ++i) {
@@ -59,13 +80,6 @@ void TerrainGLResources::create() {
     std::array<GLuint, 6> units{heightTexture_};
     std::copy(terrainTextures_.begin(), terrainTextures_.end(), units.begin() + 1);
     BindTextureUnits(GL_TEXTURE1, units);
-}
-
-GLuint TerrainGLResources::buildProgram(uint8_t mode, const std::string& extra) const {
-    GLuint program = LoadShaders(ReadResourceText("terrain", "vert"), ReadResourceText("terrain", "frag"),
-                                 extra + kProgramPrefixes[mode]);
-    SetSamplerUnits(program, kSamplerUniforms, 1);
-    return program;
 }
 
 void TerrainGLResources::applyFilter(bool bilinear) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The terrain's four render-mode programs, its height texture and its five terrain textures.
-// The names live in the terrain's own fields; this creates, fills and selects them.
+// The terrain's four render-mode programs and their level-of-detail variants, its height texture and its five
+// terrain textures. The names live in the terrain's own fields; this creates, fills and selects them.
 #include "app/TerrainOverlay.h"
 
 #include <epoxy/gl.h>
@@ -17,7 +17,7 @@ class TerrainGLResources {
         : programs_(programs), heightTexture_(heightTexture), terrainTextures_(terrainTextures) {}
 
     bool created() const { return programs_[0] != 0; }
-    // Builds the programs, loads the textures and binds them to units 1 to 6.
+    // Builds every program, loads the textures and binds them to units 1 to 6.
     void create();
     // Binds the height texture to the active unit with nearest or linear filtering.
     void applyFilter(bool bilinear) const;
@@ -31,8 +31,8 @@ class TerrainGLResources {
     void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition, uint16_t side);
     // The texture the height-map overlay shows.
     GLuint overlayTexture(TerrainOverlay overlay) const;
-    // The mode's program with `extra` before its prefix, samplers set as for the four programs.
-    GLuint buildProgram(uint8_t mode, const std::string& extra) const;
+    // The mode's level-of-detail program.
+    GLuint lodProgram(uint8_t mode) const { return lodPrograms_.at(mode); }
     // Makes the mode's program current with the water and scale values.
     void useProgram(uint8_t mode, float waterHeight, float heightScale) const;
 
@@ -40,6 +40,7 @@ class TerrainGLResources {
     std::array<GLuint, 4>& programs_;
     GLuint& heightTexture_;
     std::array<GLuint, 5>& terrainTextures_;
+    std::array<GLuint, 4> lodPrograms_{};
     std::array<GLuint, 2> maskTextures_{};
     bool mipmapsWarmed_ = false;
 };

@@ -13,8 +13,6 @@
 #include <algorithm>
 
 namespace {
-const char* const kLodDefine = "#define LEVEL_OF_DETAIL\n";
-
 matrix44f CurrentModelview() {
     matrix44f modelview(1.0f);
     glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
@@ -42,13 +40,6 @@ void TerrainLodDrawing::select(const TerrainLook& look, const std::vector<float>
     view.waterHeight = look.waterHeight;
     view.tolerance = look.lodTolerance;
     lod_.select(view);
-}
-
-GLuint TerrainLodDrawing::program(uint8_t mode) {
-    if (programs_.at(mode) == 0) {
-        programs_[mode] = resources_.buildProgram(mode, kLodDefine);
-    }
-    return programs_[mode];
 }
 
 const LodPatchMesh& TerrainLodDrawing::patchMesh() {
@@ -83,7 +74,7 @@ void TerrainLodDrawing::drawPatches(GLuint program, const LodPatchMesh& mesh) co
 }
 
 void TerrainLodDrawing::draw(uint8_t mode, const TerrainLook& look, const Octree& material) {
-    const GLuint lodProgram = program(mode);
+    const GLuint lodProgram = resources_.lodProgram(mode);
     const LodPatchMesh& mesh = patchMesh();
     glUseProgram(lodProgram);
     setFrameUniforms(lodProgram, look);

@@ -2,13 +2,12 @@
 // The terrain drawn with the level of detail: the patches TerrainLod selects for the current
 // camera, each drawn with the patch grid by the mode's level-of-detail program (the mode's program
 // built with LEVEL_OF_DETAIL), with the grid mesh's material, the wireframe flag and the box and
-// normal overlays as the mesh drawing has them. Programs and the patch grid are made at first use.
+// normal overlays as the mesh drawing has them. The patch grid is made at first use.
 #include "app/LodPatchMesh.h"
 #include "app/TerrainLod.h"
 
 #include <epoxy/gl.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -29,7 +28,6 @@ class TerrainLodDrawing {
     const TerrainLod& lod() const { return lod_; }
 
   private:
-    GLuint program(uint8_t mode);
     const LodPatchMesh& patchMesh();
     void setFrameUniforms(GLuint program, const TerrainLook& look) const;
     void drawPatches(GLuint program, const LodPatchMesh& mesh) const;
@@ -40,6 +38,5 @@ class TerrainLodDrawing {
     TerrainLod lod_;
     bool mapStale_ = true;
     vector3f camera_{0.0f};
-    std::array<GLuint, 4> programs_{};
     std::vector<std::unique_ptr<LodPatchMesh>> patchMeshes_;
 };

@@ -11,6 +11,7 @@
 #include "engine/FatalError.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "engine/SimulationRegistry.h"
 #include "engine/StringFormat.h"
 #include "host/FrameLog.h"
 #include "host/SdlHost.h"
@@ -65,6 +66,7 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         SdlHost host({"Hillscape", 1024, 700, ControlPanel::kWidth}, options.frameLog);
         platform.attachWindow(host.surface().window(), &host.fileChooser());
         RegisterTerrainSimulation();
+        RequireConfiguredSimulation();
 
         auto terrain = std::make_shared<FractalTerrain>();
         terrain->awakeFromNib(options.picture.value_or(""));

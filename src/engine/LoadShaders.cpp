@@ -3,6 +3,8 @@
 #include "engine/FatalError.h"
 #include "engine/Platform.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -11,8 +13,12 @@ namespace {
 struct ShaderStage {
     GLuint shader = 0;
     std::string text;
+    std::string log;
     bool compiled = true;
 };
+
+// An alert taller than the screen hides its button, so it shows this many lines of a log.
+constexpr size_t kAlertLogLines = 16;
 
 // Shader and program logs are read the same way, through their own pair of entry points.
 std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
@@ -41,9 +47,9 @@ ShaderStage CompileStage(GLenum type, const std::optional<std::string>& source,
     glGetShaderiv(stage.shader, GL_COMPILE_STATUS, &status);
     stage.compiled = status == GL_TRUE;
     // Compilers also log warnings for shaders that compile, so every non-empty log is shown.
-    std::string log = InfoLog(stage.shader, glGetShaderiv, glGetShaderInfoLog);
-    if (!log.empty()) {
-        LogMessage("Warning: shader log: %s\n", log.c_str());
+    stage.log = InfoLog(stage.shader, glGetShaderiv, glGetShaderInfoLog);
+    if (!stage.log.empty()) {
+        LogMessage("Warning: shader log: %s\n", stage.log.c_str());
     }
     return stage;
 }
@@ -56,12 +62,59 @@ void AttachAndRelease(GLuint program, const ShaderStage& stage) {
     }
 }
 
+std::string PrefixNote(const std::optional<std::string>& prefix) {
+    if (!prefix || prefix->empty()) {
+        return {};
+    }
+    std::string note = *prefix;
+    std::replace(note.begin(), note.end(), '\n', ' ');
+    return " (after the prefix " + note.substr(0, note.find_last_not_of(' ') + 1) + ")";
+}
+
+std::string CompileSummary(const ShaderStage& vertex, const ShaderStage& fragment, const ShaderNames& names,
+                           const std::optional<std::string>& prefix) {
+    std::string summary = "Error: couldn't compile shaders:\n";
+    for (const auto& [stage, name] :
+         {std::pair{&vertex, &names.vertex}, std::pair{&fragment, &names.fragment}}) {
+        if (!stage->compiled) {
+            summary += *name + PrefixNote(prefix) + ":\n" + FirstLines(stage->log, kAlertLogLines);
+        }
+    }
+    return summary + "The sources are on standard error.\n";
+}
+
+std::string LinkSummary(const std::string& log, const ShaderNames& names,
+                        const std::optional<std::string>& prefix) {
+    return "Error: couldn't link shaders " + names.vertex + " and " + names.fragment + PrefixNote(prefix) +
+           ":\n" + FirstLines(log, kAlertLogLines) + "The sources are on standard error.\n";
+}
+
 } // namespace
+
+std::string FirstLines(const std::string& text, size_t maxLines) {
+    size_t end = 0;
+    size_t lines = 0;
+    while (end < text.size() && lines < maxLines) {
+        const size_t newline = text.find('\n', end);
+        end = newline == std::string::npos ? text.size() : newline + 1;
+        ++lines;
+    }
+    std::string shown = text.substr(0, end);
+    if (!shown.empty() && shown.back() != '\n') {
+        shown += '\n';
+    }
+    const auto more = std::count(text.begin() + static_cast<std::ptrdiff_t>(end), text.end(), '\n') +
+                      (text.size() > end && text.back() != '\n' ? 1 : 0);
+    if (more > 0) {
+        shown += "(" + std::to_string(more) + " more lines)\n";
+    }
+    return shown;
+}
 
 // The failure messages show an absent source as an empty text.
 GLuint LoadShaders(const std::optional<std::string>& vertexSource,
-                   const std::optional<std::string>& fragmentSource,
-                   const std::optional<std::string>& prefix) {
+                   const std::optional<std::string>& fragmentSource, const std::optional<std::string>& prefix,
+                   const ShaderNames& names) {
     if (!vertexSource && !fragmentSource) {
         FatalError("Error: can't load empty shaders");
     }
@@ -69,7 +122,9 @@ GLuint LoadShaders(const std::optional<std::string>& vertexSource,
     ShaderStage vertex = CompileStage(GL_VERTEX_SHADER, vertexSource, prefix);
     ShaderStage fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentSource, prefix);
     if (!vertex.compiled || !fragment.compiled) {
-        FatalError("Error: couldn't compile shaders:\n%s\n%s\n", vertex.text.c_str(), fragment.text.c_str());
+        FatalErrorWithSummary("Error: couldn't compile shaders:\n" + vertex.text + "\n" + fragment.text +
+                                  "\n",
+                              CompileSummary(vertex, fragment, names, prefix));
     }
     GLuint program = glCreateProgram();
     AttachAndRelease(program, vertex);
@@ -78,9 +133,10 @@ GLuint LoadShaders(const std::optional<std::string>& vertexSource,
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE) {
-        FatalError("Error: couldn't link shaders:\n%s\n%s\n%s\n",
-                   InfoLog(program, glGetProgramiv, glGetProgramInfoLog).c_str(), vertex.text.c_str(),
-                   fragment.text.c_str());
+        const std::string log = InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
+        FatalErrorWithSummary("Error: couldn't link shaders:\n" + log + "\n" + vertex.text + "\n" +
+                                  fragment.text + "\n",
+                              LinkSummary(log, names, prefix));
     }
     return program;
 }

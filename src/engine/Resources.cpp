@@ -2,9 +2,12 @@
 
 #include "engine/Platform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 std::optional<std::string> PathForResource(const std::string& name, const std::string& type) {
     std::filesystem::path path = CurrentPlatform().resourceDirectory() / (name + "." + type);
@@ -52,7 +55,42 @@ std::string Trimmed(const std::string& text) {
     }
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+bool IsComment(const std::string& line) {
+    const std::string trimmed = Trimmed(line);
+    return trimmed.empty() || trimmed.starts_with('#');
+}
+
+bool IsSettingKey(const std::string& key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(),
+                                       [](unsigned char c) { return (std::isalnum(c) != 0) || c == '_'; });
+}
 } // namespace
+
+std::optional<std::string> InfoSettingsFault() {
+    std::optional<std::string> text = ReadResourceText("Info", "settings");
+    if (!text) {
+        return "can't read the settings resource Info.settings";
+    }
+    std::istringstream lines(*text);
+    std::string line;
+    bool anySetting = false;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (IsComment(line)) {
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || !IsSettingKey(Trimmed(line.substr(0, equals)))) {
+            return "the settings resource Info.settings is damaged: line " + std::to_string(number) +
+                   " is not \"Key = Value\"";
+        }
+        anySetting = true;
+    }
+    if (!anySetting) {
+        return "the settings resource Info.settings is damaged: it holds no setting";
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> InfoSetting(const std::string& key) {
     std::optional<std::string> path = PathForResource("Info", "settings");
@@ -63,7 +101,7 @@ std::optional<std::string> InfoSetting(const std::string& key) {
     std::string line;
     while (std::getline(settings, line)) {
         size_t equals = line.find('=');
-        if (Trimmed(line).starts_with('#') || equals == std::string::npos) {
+        if (IsComment(line) || equals == std::string::npos) {
             continue;
         }
         if (Trimmed(line.substr(0, equals)) == key) {

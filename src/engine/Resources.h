@@ -14,6 +14,9 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path);
 std::optional<std::string> ReadResourceText(const std::string& name, const std::string& type);
 // Value of a "Key = Value" line of the settings file "Info.settings" among the resources.
 std::optional<std::string> InfoSetting(const std::string& key);
+// Why the settings file cannot be trusted (missing, unreadable, a line neither blank, a comment nor
+// "Key = Value", no setting at all: cut short), as the end of a fatal message; nothing when whole.
+std::optional<std::string> InfoSettingsFault();
 
 // Where a host finds its resources: the configured folder when there is one (HILLSCAPE_RESOURCES),
 // else resources/ beside the executable (build tree), else ../share/hillscape beside it (installed tree).

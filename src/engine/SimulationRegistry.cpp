@@ -1,5 +1,8 @@
 #include "engine/SimulationRegistry.h"
 
+#include "engine/FatalError.h"
+#include "engine/Resources.h"
+
 #include <map>
 
 namespace {
@@ -19,4 +22,16 @@ std::shared_ptr<Simulation> CreateSimulationNamed(const std::string& name) {
         return nullptr;
     }
     return found->second();
+}
+
+void RequireConfiguredSimulation() {
+    if (std::optional<std::string> fault = InfoSettingsFault()) {
+        FatalError("Error: %s\n", fault->c_str());
+    }
+    std::optional<std::string> className = InfoSetting("SimulationClass");
+    if (className && !Registry().contains(*className)) {
+        FatalError("Error: the settings resource Info.settings names the simulation class \"%s\", which does "
+                   "not exist\n",
+                   className->c_str());
+    }
 }

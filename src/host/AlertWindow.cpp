@@ -13,6 +13,10 @@ namespace {
 constexpr int kWidth = 460;
 constexpr int kInitialHeight = 140;
 constexpr Uint32 kIdleWakeMilliseconds = 100;
+// Kept clear of the screen's edges, so the button stays on screen however long the message.
+constexpr int kScreenMargin = 48;
+constexpr int kSmallestMessageHeight = 60;
+constexpr float kFallbackHeight = 600.0f;
 
 // ImGui's font has no tab glyph.
 std::string ExpandTabs(const std::string& text) {
@@ -119,6 +123,15 @@ void AlertWindow::run(const std::string& message, const std::string& button) {
     }
 }
 
+float AlertWindow::largestHeight() const {
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.h <= 0) {
+        return kFallbackHeight;
+    }
+    return static_cast<float>(usable.h - 2 * kScreenMargin);
+}
+
 bool AlertWindow::isOwnEvent(const SDL_Event& event) const {
     return EventWindowID(event) == SDL_GetWindowID(window_);
 }
@@ -144,11 +157,20 @@ bool AlertWindow::drawFrame(const std::string& message, const std::string& butto
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##alert", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::PushTextWrapPos(0.0f);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float wrapWidth = ImGui::GetContentRegionAvail().x - style.ScrollbarSize;
+    const float textHeight = ImGui::CalcTextSize(message.c_str(), nullptr, false, wrapWidth).y;
+    const float buttonRow =
+        ImGui::GetFrameHeightWithSpacing() + style.ItemSpacing.y + 2 * style.WindowPadding.y;
+    const float messageHeight = std::min(
+        textHeight, std::max(static_cast<float>(kSmallestMessageHeight), largestHeight() - buttonRow));
+    // A longer message scrolls inside the alert.
+    ImGui::BeginChild("##message", ImVec2(0, messageHeight));
+    ImGui::PushTextWrapPos(wrapWidth);
     ImGui::TextUnformatted(message.c_str());
     ImGui::PopTextWrapPos();
+    ImGui::EndChild();
     ImGui::Spacing();
-    const ImGuiStyle& style = ImGui::GetStyle();
     const float buttonWidth =
         std::max(80.0f, ImGui::CalcTextSize(button.c_str()).x + 2 * style.FramePadding.x);
     ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - buttonWidth);

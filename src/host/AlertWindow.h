@@ -25,6 +25,8 @@ class AlertWindow {
   private:
     bool isOwnEvent(const SDL_Event& event) const;
     static bool dismisses(const SDL_Event& event);
+    // The tallest the alert may be on its screen.
+    float largestHeight() const;
     // Draws one frame; true when the button was pressed.
     bool drawFrame(const std::string& message, const std::string& button);
 

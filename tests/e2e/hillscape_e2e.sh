@@ -162,14 +162,15 @@ no_display SDL_VIDEODRIVER=x11
 
 
 step "with no simulation configured the empty scene is presented at about 60 frames per second"
-# The same resources, but a settings file naming no simulation: no terrain and no warning, and a
+# The same resources, but a settings file without a simulation entry (a class it named that does
+# not exist would be a damaged resource, fatal): no terrain and no warning, and a
 # small screen (the window fills it), so drawing is cheap and the 60 Hz frame timer alone sets
 # the pace. (On a full 1280x800 screen a busy 2-core machine took 28 ms a frame.)
 start_server 640x400
 mkdir -p "$work/resources"
 for file in "$(dirname "$binary")"/resources/*; do ln -s "$file" "$work/resources/"; done
 rm "$work/resources/Info.settings"
-echo "SimulationClass = NoSuchSimulation" >"$work/resources/Info.settings"
+echo "Comment = no simulation class here" >"$work/resources/Info.settings"
 # The pace is taken from the times the viewer logs for its frames, after the first one, so a slow
 # start-up does not count; the median gap between frames stays at the timer's period even when
 # a busy machine delays a few of them.

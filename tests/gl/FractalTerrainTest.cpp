@@ -5,12 +5,14 @@
 #include "engine/Light.h"
 #include "engine/Octree.h"
 #include "engine/OctreeFile.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
 
 #include <epoxy/gl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -119,6 +121,30 @@ TEST(TerrainResourcesDeathTest, MissingTerrainTextureIsNamed) {
     TerrainGLResources resources(programs, heightTexture, textures);
     EXPECT_EXIT(resources.create(), testing::ExitedWithCode(1),
                 "^Error: can't load nil texture: there is no texture resource named grass.png\n$");
+    testPlatform().useBuildResources();
+}
+
+// A fault only the level-of-detail variants compile ends the start-up, naming the file and the
+// variant, instead of the session when "Level of detail" is ticked later.
+TEST(TerrainResourcesDeathTest, FaultInTheLevelOfDetailBranchEndsTheStartUp) {
+    const std::filesystem::path built = testPlatform().resources;
+    std::string vertex = ReadResourceText("terrain", "vert").value();
+    const std::string branch = "#ifdef LEVEL_OF_DETAIL\n";
+    ASSERT_NE(vertex.find(branch), std::string::npos);
+    vertex.insert(vertex.find(branch) + branch.size(), "float broken = undeclaredName;\n");
+    const std::filesystem::path folder = testPlatform().useTemporaryResources();
+    for (const char* file : {"terrain.frag", "water.png", "sand.png", "grass.png", "rock.png", "snow.png"}) {
+        testPlatform().copyBuildResource(file);
+    }
+    WriteFile(folder / "terrain.vert", vertex);
+    std::array<GLuint, 4> programs{};
+    GLuint heightTexture = 0;
+    std::array<GLuint, 5> textures{};
+    TerrainGLResources resources(programs, heightTexture, textures);
+    EXPECT_EXIT(
+        resources.create(), testing::ExitedWithCode(1),
+        testing::HasSubstr("terrain.vert (after the prefix #define LEVEL_OF_DETAIL #define WIREFRAME):\n"
+                           "0:"));
     testPlatform().useBuildResources();
 }
 

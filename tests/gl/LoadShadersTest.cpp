@@ -2,6 +2,7 @@
 
 #include "support/TestPlatform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <gmock/gmock.h>
@@ -180,4 +181,63 @@ TEST_F(LoadShadersDeathTest, LinkFailureShowsProgramLogThenBothSources) {
                            output.substr(start + header.size(), end - start - header.size()).find("helper") !=
                                std::string::npos;
                 }));
+}
+
+namespace {
+// A source that fails on each of its many lines, so the compiler's log is long.
+std::string ManyErrors(const std::string& stage) {
+    std::string source = "void main() {\n";
+    for (int i = 0; i < 300; ++i) {
+        source += "    " + stage + "Undeclared" + std::to_string(i) + " = 1.0;\n";
+    }
+    return source + "}\n";
+}
+} // namespace
+
+// The alert names the failing file and the variant and shows the log's lines, a screenful at most
+// however long the sources; stderr still ends with the whole message.
+TEST_F(LoadShadersDeathTest, FailureAlertNamesTheFileAndShowsABoundedLog) {
+    struct Case {
+        const char* what;
+        std::string vertex;
+        std::string fragment;
+        std::string alertStart;
+        std::string inLog;
+    };
+    const std::string prefix = "#define SHADING\n";
+    const std::string linkFragment = "vec4 helper();\nvoid main() { gl_FragColor = helper(); }\n";
+    const Case cases[] = {
+        {"vertex", ManyErrors("vertex"), kFragment,
+         "Error: couldn't compile shaders:\na.vert (after the prefix #define SHADING):\n",
+         "vertexUndeclared0"},
+        {"fragment", kVertex, ManyErrors("fragment"),
+         "Error: couldn't compile shaders:\na.frag (after the prefix #define SHADING):\n",
+         "fragmentUndeclared0"},
+        {"link", kVertex, linkFragment,
+         "Error: couldn't link shaders a.vert and a.frag (after the prefix #define SHADING):\n", "helper"},
+    };
+    constexpr size_t kMostAlertLines = 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                testPlatform().alertHook = [](const RecordedAlert& alert) {
+                    std::fprintf(stderr, "<alert>%s</alert>", alert.message.c_str());
+                };
+                LoadShaders(c.vertex, c.fragment, prefix, ShaderNames{"a.vert", "a.frag"});
+            },
+            testing::ExitedWithCode(1), testing::Truly([&](const std::string& output) {
+                const size_t open = output.find("<alert>");
+                const size_t close = output.find("</alert>");
+                if (open == std::string::npos || close == std::string::npos) {
+                    return false;
+                }
+                const std::string alert = output.substr(open + 7, close - open - 7);
+                const auto lines = static_cast<size_t>(std::count(alert.begin(), alert.end(), '\n'));
+                const bool wholeAtEnd =
+                    output.find(prefix + c.vertex + "\n" + prefix + c.fragment + "\n") != std::string::npos;
+                return alert.starts_with(c.alertStart) && alert.find(c.inLog) != std::string::npos &&
+                       lines <= kMostAlertLines && wholeAtEnd;
+            }));
+    }
 }
