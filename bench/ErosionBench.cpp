@@ -136,13 +136,13 @@ void BM_FramesWhileEroding(benchmark::State& state) {
     world.simulation->resetCamera();
     double median = 0, worst = 0;
     for (auto _ : state) {
-        terrain.erosionSettings = ErosionSettings{};
+        terrain.recipe.erosion = ErosionSettings{};
         terrain.rebuild(&terrain);
         std::vector<double> quiet = FrameSeconds(terrain, kFrames, false);
         std::nth_element(quiet.begin(), quiet.begin() + quiet.size() / 2, quiet.end());
         median = quiet[quiet.size() / 2];
-        terrain.erosionSettings.hydraulic = terrain.erosionSettings.thermal = true;
-        terrain.erosionSettings.steps = int(kErosionStepsRange.maxValue);
+        terrain.recipe.erosion.hydraulic = terrain.recipe.erosion.thermal = true;
+        terrain.recipe.erosion.steps = int(kErosionStepsRange.maxValue);
         terrain.rebuild(&terrain);
         const std::vector<double> eroding = FrameSeconds(terrain, kFrames, true);
         worst = *std::max_element(eroding.begin(), eroding.end());

@@ -56,7 +56,6 @@ FractalTerrain& LargestTerrain() {
         terrain.sourcePopup.selectItemAtIndex(0);
         terrain.chooseSourceImage(&terrain);
         terrain.subdivisionSlider.setIntValue(kStepsTo1024);
-        terrain.subdivisionSteps = kStepsTo1024;
         terrain.rebuild(&terrain.subdivisionSlider);
         if (terrain.heightMapSize != kMaxHeightMapSize) {
             throw std::runtime_error("the terrain did not build a 1024 x 1024 height map");
@@ -268,8 +267,8 @@ void StartPose() {
 
 // The 1024 map built again with or without the noise of each step at its own level.
 void RebuildWithNoisePerLevel(FractalTerrain& terrain, bool perLevel) {
-    if (terrain.noisePerLevel != perLevel) {
-        terrain.noisePerLevel = perLevel;
+    if (terrain.recipe.roughness.noisePerLevel != perLevel) {
+        terrain.recipe.roughness.noisePerLevel = perLevel;
         terrain.rebuild(&terrain);
     }
 }
@@ -370,7 +369,7 @@ void BM_LevelOfDetailFlight(benchmark::State& state) {
 void BM_LodSelection(benchmark::State& state) {
     FractalTerrain& terrain = LargestTerrain();
     TerrainLod lod;
-    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.filterBilinearily);
+    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.recipe.mesh.filterBilinearily);
     matrix44f modelview(1.0f);
     glGetFloatv(GL_MODELVIEW_MATRIX, &modelview[0][0]);
     float planes[6][4];

@@ -13,9 +13,9 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   clang libclang-rt-14-dev clang-format \
   xvfb xauth xdotool x11-utils x11-apps imagemagick
-# Exports and the command line.
+# Exports and the command line; recipes (JSON, and SHA-256 of their pictures).
 $SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev \
-  libopenexr-dev nlohmann-json3-dev
+  libopenexr-dev nlohmann-json3-dev libssl-dev
 # Readers of exported files in the tests that are not ours.
 $SUDO apt-get install -y --no-install-recommends openimageio-tools python3-pil python3-numpy
 # The Khronos glTF validator for the export tests, into .deps/npm (ignored by git).

@@ -1,21 +1,16 @@
 #include "app/BatchExport.h"
 
 #include "app/SourcePictureChooser.h"
-#include "app/TerrainSeed.h"
-#include "engine/Resources.h"
-#include "terrain/Erosion.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/HeightMapOutput.h"
-#include "terrain/Random.h"
-#include "terrain/SourcePicture.h"
-#include "terrain/Subdivision.h"
+#include "terrain/RecipePictureLoad.h"
 #include "terrain/SubdivisionRange.h"
+#include "terrain/TerrainBuild.h"
 #include "terrain/TerrainExport.h"
 
 #include <ctime>
-#include <optional>
 #include <ostream>
 
 namespace {
@@ -39,12 +34,18 @@ bool Written(const std::string& path, const HeightMapView& map, int32_t seed, Wr
 
 } // namespace
 
-std::string BatchExport::picturePath() const {
-    const std::string name = options_.picture.value_or(SourcePictureChooser::popupTitles().front());
-    if (SourcePictureChooser::builtInEntryNamed(name)) {
-        return PathForResource(name, "png").value_or(name);
+TerrainRecipe BatchExport::recipe() const {
+    TerrainRecipe recipe;
+    recipe.picture = SourcePictureChooser::recipePictureNamed(
+        options_.picture.value_or(SourcePictureChooser::popupTitles().front()));
+    recipe.roughness = options_.roughness;
+    recipe.erosion = options_.erosion;
+    recipe.mesh = options_.mesh;
+    if (options_.seed) {
+        recipe.seed.keep(*options_.seed);
     }
-    return name;
+    recipe.seed.forBuild(std::time(nullptr));
+    return recipe;
 }
 
 HeightMapOutputSettings BatchExport::heightMapOutput() const {
@@ -60,13 +61,15 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             return 2;
         }
     }
-    const std::string path = picturePath();
-    SourcePictureLoad load = LoadSourcePicture(path);
+    TerrainRecipe recipe = this->recipe();
+    const std::string path = SourcePictureChooser::pathOf(recipe.picture);
+    SourcePictureLoad load = LoadRecipePicture(recipe.picture, path);
     if (!load.picture) {
         err << "hillscape: " << options_.picture.value_or(path) << ": " << load.error << "\n";
         return 1;
     }
     const SourcePicture& picture = *load.picture;
+    recipe.picture.sha256 = recipe.picture.builtIn.empty() ? picture.sha256 : "";
     const SubdivisionRange range = SubdivisionRangeForSize(picture.size, options_.largeMaps);
     const int steps = options_.steps.value_or(range.minValue);
     if (steps < range.minValue || steps > range.maxValue) {
@@ -74,20 +77,10 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             << range.maxValue << " for a " << picture.size << "x" << picture.size << " picture\n";
         return 2;
     }
-    TerrainSeed chosen;
-    if (options_.seed) {
-        chosen.keep(*options_.seed);
-    }
-    const int32_t seed = chosen.forBuild(std::time(nullptr));
-    DiscardSpareDeviate(); // the seed alone makes the map, as in the viewer
-    int32_t generatorSeed = -seed;
-    const SubdividedHeightMap map =
-        SubdivideHeightMap(picture.samples, picture.size, static_cast<uint8_t>(steps), options_.roughness.h,
-                           options_.roughness.f, &generatorSeed, options_.roughness.noisePerLevel);
-    const std::optional<ErodedTerrain> eroded =
-        options_.erosion.enabled() ? ErodeHeightMap(map.samples, map.size, options_.erosion, options_.threads)
-                                   : std::nullopt;
-    const HeightMapView view{eroded ? eroded->heights : map.samples, map.size};
+    recipe.subdivisionSteps = static_cast<uint8_t>(steps);
+    const BuiltTerrain built = BuildTerrain(recipe, picture, options_.threads);
+    const HeightMapView view{built.heights, built.size};
+    const int32_t seed = recipe.seed.current();
     bool ok = true;
     if (options_.heightMapExport) {
         const std::string& file = *options_.heightMapExport;
@@ -95,8 +88,8 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             file, view, seed,
             [&] {
                 const uint16_t side = ExportHeightMapOutput(file, view, heightMapOutput());
-                if (eroded) {
-                    ExportErosionMasks(file, eroded->flow, eroded->deposition, map.size);
+                if (!built.flow.empty()) {
+                    ExportErosionMasks(file, built.flow, built.deposition, built.size);
                 }
                 return side;
             },
@@ -107,7 +100,7 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         ok = Written(
             file, view, seed,
             [&] {
-                ExportMesh(file, view, options_.mesh);
+                ExportMesh(file, view, recipe.mesh);
                 return view.size;
             },
             out, err);

@@ -1,10 +1,11 @@
 #pragma once
 // Batch mode: makes the terrain the options describe and writes the files they name, without a
-// window or a display (SDL is never started). The picture is a file, or when no such file exists the
-// name of a built-in picture; with no picture, the first built-in one, as the viewer starts. The
-// steps default to the least the picture allows, the seed to the clock.
+// window or a display (SDL is never started), through the same build as the viewer (TerrainBuild.h).
+// The picture is the built-in picture of that title, else a file; with no picture, the first built-in
+// one, as the viewer starts. The steps default to the least the picture allows, the seed to the clock.
 #include "app/Options.h"
 #include "terrain/HeightMapOutput.h"
+#include "terrain/TerrainRecipe.h"
 
 #include <iosfwd>
 
@@ -18,9 +19,9 @@ class BatchExport {
     int run(std::ostream& out, std::ostream& err) const;
 
   private:
-    // The path of the picture to load: the file, a built-in picture's resource, or the name as given.
-    std::string picturePath() const;
     HeightMapOutputSettings heightMapOutput() const;
+    // The recipe the options describe, its seed chosen (the clock's unless --seed), steps still 0.
+    TerrainRecipe recipe() const;
 
     const Options& options_;
 };

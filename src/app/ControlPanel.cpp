@@ -23,8 +23,6 @@ constexpr std::array<const char*, 4> kRenderModes{"Wireframe", "Shading", "Heigh
                                                   "Terrain texturing"};
 constexpr std::array<const char*, 4> kInfoLabels{"Source image", "Height map", "Vertices", "Triangles"};
 constexpr float kTickLength = 4.0f;
-constexpr std::array<float, 2> kRoughnessRange{0.0f, 3.0f};
-constexpr std::array<float, 2> kAmplitudeRange{0.0f, 2.0f};
 
 void Heading(const char* text) {
     ImGui::Spacing();
@@ -93,8 +91,8 @@ void ControlPanel::draw(float x, float width, float height) {
     drawSubdivision();
     drawGeneration();
     Heading("Appearance");
-    drawValueSlider("Water level", terrain_.waterSlider, terrain_.waterField, terrain_.waterHeight);
-    drawValueSlider("Height scale", terrain_.scaleSlider, terrain_.scaleField, terrain_.heightScale);
+    drawValueSlider("Water level", terrain_.waterSlider, terrain_.waterField);
+    drawValueSlider("Height scale", terrain_.scaleSlider, terrain_.scaleField);
     drawRenderMode();
     drawSwitches();
     drawErosion();
@@ -181,7 +179,6 @@ void ControlPanel::drawSubdivision() {
     if (ImGui::SliderInt("##subdivision", &value, minimum, maximum, "%d", ImGuiSliderFlags_AlwaysClamp) &&
         value != slider.intValue()) {
         slider.setIntValue(value);
-        terrain_.subdivisionSteps = static_cast<uint8_t>(value);
         later([this] { terrain_.rebuild(&terrain_.subdivisionSlider); });
     }
     placeItem("subdivision");
@@ -225,15 +222,14 @@ void ControlPanel::drawTickMarks(const Slider& slider) {
     }
 }
 
-void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField& field, float& held) {
+void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField& field) {
     float value = slider.floatValue();
     field.stringValue = FormatString("%.2f", value);
     LabelWithValue(label, field.stringValue);
     const std::string id = std::string("##") + label;
     if (ImGui::SliderFloat(id.c_str(), &value, static_cast<float>(slider.minValue),
                            static_cast<float>(slider.maxValue), "", ImGuiSliderFlags_AlwaysClamp)) {
-        slider.value = value;
-        held = value;
+        slider.setDoubleValue(value);
         field.stringValue = FormatString("%.2f", value);
     }
 }
@@ -242,12 +238,12 @@ void ControlPanel::drawGeneration() {
     Heading("Generation");
     drawSeed();
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
-    const bool roughnessChanged =
-        drawNoiseFactor("##roughness", "roughness h %.2f", half, terrain_.h, kRoughnessRange);
+    const bool roughnessChanged = drawNoiseFactor("##roughness", "roughness h %.2f", half,
+                                                  terrain_.recipe.roughness.h, kRoughnessRange);
     placeItem("roughness");
     ImGui::SameLine();
-    const bool amplitudeChanged =
-        drawNoiseFactor("##amplitude", "amplitude f %.2f", half, terrain_.f, kAmplitudeRange);
+    const bool amplitudeChanged = drawNoiseFactor("##amplitude", "amplitude f %.2f", half,
+                                                  terrain_.recipe.roughness.f, kAmplitudeRange);
     placeItem("amplitude");
     if (roughnessChanged || amplitudeChanged) {
         later([this] { terrain_.rebuild(this); });
@@ -255,7 +251,7 @@ void ControlPanel::drawGeneration() {
 }
 
 void ControlPanel::drawSeed() {
-    TerrainSeed& seed = terrain_.seed;
+    TerrainSeed& seed = terrain_.recipe.seed;
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Seed");
     ImGui::SameLine();
@@ -288,7 +284,7 @@ void ControlPanel::drawSeed() {
     }
     placeItem("seed.keep");
     ImGui::SameLine(ImGui::GetContentRegionAvail().x * 0.5f + ImGui::GetStyle().ItemSpacing.x);
-    if (ImGui::Checkbox("Noise per level", &terrain_.noisePerLevel)) {
+    if (ImGui::Checkbox("Noise per level", &terrain_.recipe.roughness.noisePerLevel)) {
         later([this] { terrain_.rebuild(this); });
     }
     placeItem("noise-per-level");
@@ -297,9 +293,9 @@ void ControlPanel::drawSeed() {
 
 // True once the user has finished changing the value.
 bool ControlPanel::drawNoiseFactor(const char* id, const char* format, float width, float& value,
-                                   const std::array<float, 2>& range) {
+                                   const ControlRange& range) {
     ImGui::SetNextItemWidth(width);
-    ImGui::SliderFloat(id, &value, range[0], range[1], format, ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderFloat(id, &value, range.min, range.max, format, ImGuiSliderFlags_AlwaysClamp);
     return ImGui::IsItemDeactivatedAfterEdit();
 }
 
@@ -318,8 +314,8 @@ void ControlPanel::drawSwitches() {
     Heading("Display");
     ImGui::Checkbox("Show height map", &terrain_.overlayHeightmap);
     ImGui::Checkbox("Add wireframe", &terrain_.addWireframe);
-    if (ImGui::Checkbox("Bilinear filtering", &terrain_.filterBilinearily)) {
-        later([this] { terrain_.filter(&terrain_.filterBilinearily); });
+    if (ImGui::Checkbox("Bilinear filtering", &terrain_.recipe.mesh.filterBilinearily)) {
+        later([this] { terrain_.filter(&terrain_.recipe.mesh.filterBilinearily); });
     }
     // A map beyond the largest grid has no other drawing.
     const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.levelOfDetail;
@@ -341,9 +337,9 @@ void ControlPanel::drawErosion() {
     Heading("Erosion");
     const ErosionState state{terrain_.erosionRunning(), terrain_.erosionProgress(),
                              !terrain_.flowMask.empty(), terrain_.shownErosion()};
-    switch (DrawErosionControls(terrain_.erosionSettings, state, terrain_.overlayShows)) {
+    switch (DrawErosionControls(terrain_.recipe.erosion, state, terrain_.overlayShows)) {
     case ErosionAction::erode:
-        later([this] { terrain_.erode(&terrain_.erosionSettings); });
+        later([this] { terrain_.erode(&terrain_.recipe.erosion); });
         break;
     case ErosionAction::apply:
         later([this] { terrain_.applyErosion(this); });

@@ -7,6 +7,7 @@
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 #include "app/PointerProbe.h"
+#include "terrain/ControlRange.h"
 
 #include <array>
 #include <functional>
@@ -51,9 +52,9 @@ class ControlPanel {
     void drawGeneration();
     void drawSeed();
     static bool drawNoiseFactor(const char* id, const char* format, float width, float& value,
-                                const std::array<float, 2>& range);
-    // A float slider with its display field; held is the terrain's copy of the value.
-    static void drawValueSlider(const char* label, Slider& slider, TextField& field, float& held);
+                                const ControlRange& range);
+    // A float slider with its display field.
+    static void drawValueSlider(const char* label, Slider& slider, TextField& field);
     void drawRenderMode();
     void drawSwitches();
     void drawErosion();

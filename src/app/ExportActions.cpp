@@ -58,9 +58,7 @@ void ExportActions::exportMesh() const {
         return;
     }
     SaveThrough("terrain.glb", ExportTypes(ExportKind::mesh), [this](const std::string& path) {
-        const MeshSettings settings{terrain_.scaleSlider.floatValue(), terrain_.waterSlider.floatValue(),
-                                    terrain_.filterBilinearily};
-        ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, settings);
+        ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh);
     });
 }
 

@@ -6,9 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
-#include "terrain/Random.h"
 #include "terrain/SourcePicture.h"
-#include "terrain/Subdivision.h"
 #include "terrain/SubdivisionRange.h"
 
 #include <algorithm>
@@ -25,17 +23,17 @@ int Log2Truncated(uint32_t value) {
 
 FractalTerrain::FractalTerrain() {
     gFractalTerrain = this;
-    h = 1.0f;
-    f = 0.5f;
     meshes_.nameGrids();
     sourcePopup.titles = SourcePictureChooser::popupTitles();
-    // Start with some sea and a relief that reads at the start pose; the panel keeps waterHeight and
-    // heightScale in step once the user moves a slider. Each build fits the scale's range to the
-    // map's heights (fitScaleToHeights).
-    waterSlider = {0.0, 0.6, 0.1, 0};
-    scaleSlider = {0.0, 90.0, 60.0, 0};
-    waterHeight = waterSlider.floatValue();
-    heightScale = scaleSlider.floatValue();
+    subdivisionSlider.bind(recipe.subdivisionSteps);
+    // The recipe starts with some sea and a relief that reads at the start pose. Each build fits the
+    // scale's range to the map's heights (fitScaleToHeights).
+    waterSlider.bind(recipe.mesh.waterHeight);
+    waterSlider.minValue = kWaterHeightRange.min;
+    waterSlider.maxValue = kWaterHeightRange.max;
+    scaleSlider.bind(recipe.mesh.heightScale);
+    scaleSlider.minValue = kHeightScaleRange.min;
+    scaleSlider.maxValue = kHeightScaleRange.max;
 }
 
 FractalTerrain::~FractalTerrain() {
@@ -52,7 +50,6 @@ std::string FractalTerrain::frameTimingText(uint64_t nanoseconds) {
 
 void FractalTerrain::awakeFromNib(const std::string& startPicture) {
     subdivisionSlider.setIntValue(0);
-    subdivisionSteps = 0;
     if (startPicture.empty()) {
         chooseSourceImage(this);
         return;
@@ -85,6 +82,9 @@ void FractalTerrain::chooseDroppedImage(const std::string& path) {
 }
 
 void FractalTerrain::installSourcePicture(SourcePicture picture) {
+    recipe.picture = SourcePictureChooser::isBuiltInEntry(sourcePopup.indexOfSelectedItem())
+                         ? RecipePicture{sourcePopup.titleOfSelectedItem(), "", ""}
+                         : RecipePicture{"", sourceImagePath, picture.sha256};
     sourceImageSize = picture.size;
     sourceImage = std::move(picture.samples);
 }
@@ -92,7 +92,6 @@ void FractalTerrain::installSourcePicture(SourcePicture picture) {
 void FractalTerrain::fitSubdivisionSlider() {
     fitSubdivisionRange();
     subdivisionSlider.setIntValue(static_cast<int>(subdivisionSlider.minValue));
-    subdivisionSteps = static_cast<uint8_t>(subdivisionSlider.minValue);
 }
 
 void FractalTerrain::fitSubdivisionRange() {
@@ -103,23 +102,22 @@ void FractalTerrain::fitSubdivisionRange() {
         static_cast<int>(subdivisionSlider.maxValue - subdivisionSlider.minValue + 1.0);
     const int steps = std::clamp(subdivisionSlider.intValue(), range.minValue, range.maxValue);
     subdivisionSlider.setIntValue(steps);
-    subdivisionSteps = static_cast<uint8_t>(steps);
 }
 
 void FractalTerrain::largeMapsChanged(const void* /*sender*/) {
     fitSubdivisionRange();
-    if (heightMapSize != 0 && heightMapSize != (uint32_t{sourceImageSize} << subdivisionSteps)) {
+    if (heightMapSize != 0 && heightMapSize != (uint32_t{sourceImageSize} << recipe.subdivisionSteps)) {
         rebuild(this);
     }
 }
 
 void FractalTerrain::fractalSubdivision() {
-    if (seed.kept()) {
-        DiscardSpareDeviate(); // a chosen seed alone makes the map, whatever ran before
-    }
-    const int32_t runSeed = -seed.forBuild(std::time(nullptr));
-    SubdividedHeightMap result =
-        subdivision_.run(sourceImage, sourceImageSize, subdivisionSteps, h, f, runSeed, noisePerLevel);
+    recipe.seed.forBuild(std::time(nullptr));
+    subdivideRecipe();
+}
+
+void FractalTerrain::subdivideRecipe() {
+    SubdividedHeightMap result = subdivision_.run(recipe, sourceImage, sourceImageSize);
     heightMap = std::move(result.samples);
     heightMapSize = result.size;
     generationTimingField.stringValue = subdivision_.timingText();
@@ -138,9 +136,8 @@ void FractalTerrain::fitScaleToHeights() {
         extreme = std::max(extreme, std::fabs(height));
     }
     scaleSlider.maxValue = extreme > 0.0f ? std::min(kUsualMaximum, kBoxReach / extreme) : kUsualMaximum;
-    if (scaleSlider.value > scaleSlider.maxValue) {
-        scaleSlider.value = scaleSlider.maxValue;
-        heightScale = scaleSlider.floatValue();
+    if (scaleSlider.doubleValue() > scaleSlider.maxValue) {
+        scaleSlider.setDoubleValue(scaleSlider.maxValue);
     }
 }
 
@@ -175,17 +172,17 @@ void FractalTerrain::erode(const void* /*sender*/) {
         beforeRun_ = {heightMap, flowMask, depositionMask, shownErosion_};
     }
     erosion_.cancel();
-    if (!erosionSettings.enabled()) {
+    if (!recipe.erosion.enabled()) {
         show({subdivided_, {}, {}, std::nullopt});
     }
     startErosion();
 }
 
 void FractalTerrain::startErosion() {
-    if (!erosionSettings.enabled()) {
+    if (!recipe.erosion.enabled()) {
         return;
     }
-    erosion_.start(subdivided_, heightMapSize, erosionSettings, ErosionThreadsBesideTheView());
+    erosion_.start(subdivided_, heightMapSize, recipe.erosion, ErosionThreadsBesideTheView());
 }
 
 void FractalTerrain::show(ShownTerrain terrain) {
@@ -204,7 +201,7 @@ void FractalTerrain::collectErosion() {
     if (std::optional<ErodedTerrain> eroded = erosion_.takeResult()) {
         const int steps = eroded->steps;
         show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
-              AppliedErosion{erosionSettings, steps}});
+              AppliedErosion{recipe.erosion, steps}});
     } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {
         // The masks of the map before no longer fit; a Cancel brings them back.
         flowMask.clear();
@@ -236,7 +233,7 @@ void FractalTerrain::prepareForRebuilds() {
 }
 
 void FractalTerrain::filter(const void* /*sender*/) {
-    resources_.applyFilter(filterBilinearily);
+    resources_.applyFilter(recipe.mesh.filterBilinearily);
 }
 
 // ---- Drawing ----
@@ -247,7 +244,7 @@ size_t FractalTerrain::meshIndexForCurrentSize() const {
     if (heightMapSize > kMaxHeightMapSize) {
         return 0;
     }
-    return static_cast<size_t>(Log2Truncated(sourceImageSize) + subdivisionSteps - 4);
+    return static_cast<size_t>(Log2Truncated(sourceImageSize) + recipe.subdivisionSteps - 4);
 }
 
 bool FractalTerrain::drawsLevelOfDetail() const {
@@ -260,7 +257,7 @@ TerrainLook FractalTerrain::look() const {
             overlayHeightmap,
             waterSlider.floatValue(),
             scaleSlider.floatValue(),
-            filterBilinearily,
+            recipe.mesh.filterBilinearily,
             drawsLevelOfDetail(),
             lodTolerance};
 }

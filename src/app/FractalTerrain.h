@@ -12,12 +12,11 @@
 #include "app/TerrainInfo.h"
 #include "app/TerrainMeshCache.h"
 #include "app/TerrainOverlay.h"
-#include "app/TerrainSeed.h"
 #include "app/TextField.h"
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
 #include "terrain/BackgroundErosion.h"
-#include "terrain/ErosionSettings.h"
+#include "terrain/TerrainRecipe.h"
 
 #include <epoxy/gl.h>
 
@@ -60,7 +59,7 @@ class FractalTerrain : public SceneNode {
     // Stops the erosion that runs and keeps the map of the steps it has done.
     void applyErosion(const void* sender);
 
-    // Panel controls.
+    // Panel controls. The sliders' values are the recipe's steps, water level and height scale.
     PopUpButton sourcePopup;
     Slider subdivisionSlider;
     Slider waterSlider;
@@ -71,27 +70,20 @@ class FractalTerrain : public SceneNode {
     TextField waterField;
     TextField scaleField;
 
+    // Every setting that makes the terrain: the installed picture, recipe.subdivisionSteps, the noise
+    // (recipe.roughness.h and .f), the seed of the build on screen (the clock's unless kept), the
+    // erosion, and recipe.mesh's waterHeight, heightScale and filterBilinearily.
+    TerrainRecipe recipe;
     // Terrain state.
     std::vector<float> sourceImage;
     uint16_t sourceImageSize = 0;
     uint16_t heightMapSize = 0;
     std::string sourceImagePath;
-    float h = 1.0f;
-    float f = 0.5f;
-    // Each step's own level in the noise exponent instead of the total step count.
-    bool noisePerLevel = false;
-    // The seed of each build: the clock unless the user chose one.
-    TerrainSeed seed;
-    // The water and scale sliders' values as held for the panel, from the start.
-    float waterHeight = 0.0f;
-    float heightScale = 0.0f;
-    uint8_t subdivisionSteps = 0;
     // Steps on to maps of 8192 a side, drawn through the level of detail only; off at start.
     bool largeMaps = false;
     uint8_t renderMode = 0; // 0 wireframe, 1 shading, 2 height coding, 3 terrain texturing
     bool overlayHeightmap = false;
     bool addWireframe = false;
-    bool filterBilinearily = false;
     // Draw with the level-of-detail patches, keeping the geometric error under lodTolerance pixels.
     bool levelOfDetail = false;
     float lodTolerance = 1.0f;
@@ -106,9 +98,8 @@ class FractalTerrain : public SceneNode {
     std::array<GLuint, 4> program_object{};
     // The sizes shown in infoField, as numbers for the panel.
     TerrainInfo buildInfo;
-    // Erosion after subdivision, off by default. It runs beside the view, which shows its map every
-    // few steps. The masks it left, empty while there are none.
-    ErosionSettings erosionSettings;
+    // Erosion after subdivision (recipe.erosion), off by default. It runs beside the view, which shows
+    // its map every few steps. The masks it left, empty while there are none.
     std::vector<float> flowMask;
     std::vector<float> depositionMask;
     TerrainOverlay overlayShows = TerrainOverlay::heights;
@@ -130,6 +121,8 @@ class FractalTerrain : public SceneNode {
 
   private:
     void installSourcePicture(SourcePicture picture);
+    // Subdivides with the recipe as it stands, its seed included.
+    void subdivideRecipe();
     void fitSubdivisionSlider();
     // The slider's range for the picture and largeMaps, the steps kept where it still allows them.
     void fitSubdivisionRange();

@@ -1,6 +1,6 @@
 #include "app/Options.h"
 
-#include "app/TerrainSeed.h"
+#include "terrain/TerrainSeed.h"
 
 #include "terrain/EnginePreset.h"
 #include "terrain/HeightMapResampling.h"
@@ -130,7 +130,7 @@ void AddExportOptions(CLI::App& app, Options& options) {
                    "Water level of the mesh (the surface stays above it)")
         ->check(Within(kWaterHeightRange))
         ->capture_default_str();
-    app.add_flag("--linear-filtering", options.mesh.linearFiltering,
+    app.add_flag("--linear-filtering", options.mesh.filterBilinearily,
                  "Heights filtered linearly between samples, as the viewer's filtering switch does");
     app.add_option("--export-size", options.exportSize,
                    "Side of the exported height map, resampled from the map (its own side: an exact copy)")

@@ -2,9 +2,9 @@
 // Everything the command line and the environment tell Hillscape, read once by main and handed to
 // the parts that need it as values:
 //   hillscape [OPTIONS] [PICTURE]
-// PICTURE is an image file, or the name of a built-in picture ("Mountains", ...) when no such file
-// exists. With --export-heightmap or --export-mesh the terrain is made and written without a window.
-// Environment: HILLSCAPE_RESOURCES (the resource folder), HILLSCAPE_EXIT_AFTER_FRAMES (unattended
+// PICTURE is the name of a built-in picture ("Mountains", ...), else an image file ("./Mountains"
+// is a file of that name). With --export-heightmap or --export-mesh the terrain is made and written without a
+// window. Environment: HILLSCAPE_RESOURCES (the resource folder), HILLSCAPE_EXIT_AFTER_FRAMES (unattended
 // runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
 #include "terrain/ErosionSettings.h"
 #include "terrain/MeshSettings.h"

@@ -20,17 +20,33 @@ std::vector<std::string> SourcePictureChooser::popupTitles() {
     return titles;
 }
 
+bool SourcePictureChooser::isBuiltInEntry(int index) {
+    return index >= 0 && index < kBuiltInPictureCount;
+}
+
 std::optional<int> SourcePictureChooser::builtInEntryNamed(const std::string& picture) {
-    std::error_code error;
-    if (std::filesystem::exists(picture, error)) {
-        return std::nullopt;
-    }
     for (int entry = 0; entry < kBuiltInPictureCount; ++entry) {
         if (picture == kBuiltInPictures[entry]) {
             return entry;
         }
     }
     return std::nullopt;
+}
+
+RecipePicture SourcePictureChooser::recipePictureNamed(const std::string& picture) {
+    if (builtInEntryNamed(picture)) {
+        return {picture, "", ""};
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(picture, error);
+    return {"", error ? picture : absolute.lexically_normal().string(), ""};
+}
+
+std::string SourcePictureChooser::pathOf(const RecipePicture& picture) {
+    if (picture.builtIn.empty()) {
+        return picture.path;
+    }
+    return PathForResource(picture.builtIn, "png").value_or(picture.builtIn);
 }
 
 SourcePicture SourcePictureChooser::chooseStartPicture(PopUpButton& popup, std::string& path,

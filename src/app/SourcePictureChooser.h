@@ -3,6 +3,7 @@
 // picks, asked again with an alert until one passes every test.
 #include "app/PopUpButton.h"
 #include "terrain/SourcePicture.h"
+#include "terrain/TerrainRecipe.h"
 
 #include <optional>
 #include <string>
@@ -13,8 +14,16 @@ class SourcePictureChooser {
     // The popup's entries: the built-in pictures, then the entry that opens a file.
     static std::vector<std::string> popupTitles();
 
-    // The popup entry of the built-in picture titled picture, when no file of that name exists.
+    // Whether the popup's entry at index is a built-in picture (not the file entry).
+    static bool isBuiltInEntry(int index);
+    // The popup entry of the built-in picture titled picture. A title always names the built-in
+    // picture, whatever the working directory holds; a file of that name is "./Mountains".
     static std::optional<int> builtInEntryNamed(const std::string& picture);
+    // How a recipe names the picture given on the command line: a built-in title, or the file's
+    // absolute path (its digest is recorded once it is read).
+    static RecipePicture recipePictureNamed(const std::string& picture);
+    // Where a recipe's picture is read from: the built-in picture's resource, or the file.
+    static std::string pathOf(const RecipePicture& picture);
 
     // Runs the choice loop for the popup's entry; path ends as the accepted picture's path.
     SourcePicture chooseAcceptablePicture(PopUpButton& popup, std::string& path) const;

@@ -2,11 +2,12 @@
 
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
+#include "terrain/TerrainBuild.h"
 
-SubdividedHeightMap TimedSubdivision::run(const std::vector<float>& source, uint16_t sourceSize,
-                                          uint8_t steps, float h, float f, int32_t seed, bool noisePerLevel) {
+SubdividedHeightMap TimedSubdivision::run(const TerrainRecipe& recipe, const std::vector<float>& source,
+                                          uint16_t sourceSize) {
     Timer(true);
-    SubdividedHeightMap result = SubdivideHeightMap(source, sourceSize, steps, h, f, &seed, noisePerLevel);
+    SubdividedHeightMap result = SubdivideForRecipe(recipe, source, sourceSize);
     double ms = static_cast<double>(static_cast<float>(Timer(false))) / 1000000.0;
     timingText_ = FormatString("%.4f ms", ms);
     return result;

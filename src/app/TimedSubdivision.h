@@ -1,6 +1,7 @@
 #pragma once
 // The fractal subdivision of the source samples, timed the way the panel shows it.
 #include "terrain/Subdivision.h"
+#include "terrain/TerrainRecipe.h"
 
 #include <cstdint>
 #include <string>
@@ -8,9 +9,10 @@
 
 class TimedSubdivision {
   public:
-    // Subdivides with the shared Timer running around the work alone.
-    SubdividedHeightMap run(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps, float h,
-                            float f, int32_t seed, bool noisePerLevel);
+    // Subdivides as the recipe says (SubdivideForRecipe), with the shared Timer running around the work
+    // alone.
+    SubdividedHeightMap run(const TerrainRecipe& recipe, const std::vector<float>& source,
+                            uint16_t sourceSize);
     // The last run's time, as "%.4f ms".
     const std::string& timingText() const { return timingText_; }
 

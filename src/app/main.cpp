@@ -6,6 +6,7 @@
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
 #include "app/Options.h"
+#include "app/StartOptions.h"
 #include "app/TerrainSimulation.h"
 #include "engine/CocoaOpenGLView.h"
 #include "engine/FatalError.h"
@@ -32,31 +33,6 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path(argv0) : path;
-}
-
-// What the command line chose beyond the picture: steps within the picture's range, the noise and
-// the seed, which later builds keep as if typed into the panel.
-void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
-    terrain.largeMaps = options.largeMaps;
-    terrain.largeMapsChanged(&options);
-    if (options.steps) {
-        if (*options.steps >= terrain.subdivisionSlider.minValue &&
-            *options.steps <= terrain.subdivisionSlider.maxValue) {
-            terrain.subdivisionSlider.setIntValue(*options.steps);
-            terrain.subdivisionSteps = static_cast<uint8_t>(*options.steps);
-        } else {
-            LogMessage("Warning: --steps %d is outside the range %d to %d of this picture; ignored",
-                       *options.steps, static_cast<int>(terrain.subdivisionSlider.minValue),
-                       static_cast<int>(terrain.subdivisionSlider.maxValue));
-        }
-    }
-    terrain.h = options.roughness.h;
-    terrain.f = options.roughness.f;
-    terrain.noisePerLevel = options.roughness.noisePerLevel;
-    terrain.erosionSettings = options.erosion;
-    if (options.seed) {
-        terrain.seed.keep(*options.seed);
-    }
 }
 
 int RunViewer(const Options& options, const std::filesystem::path& resources) {

@@ -9,5 +9,6 @@ inline constexpr ControlRange kWaterHeightRange{0.0f, 0.6f, 0.1f};
 struct MeshSettings {
     float heightScale = kHeightScaleRange.start;
     float waterHeight = kWaterHeightRange.start;
-    bool linearFiltering = false;
+    bool filterBilinearily = false;
+    bool operator==(const MeshSettings&) const = default;
 };

@@ -10,4 +10,5 @@ struct Roughness {
     float h = kRoughnessRange.start;
     float f = kAmplitudeRange.start;
     bool noisePerLevel = false;
+    bool operator==(const Roughness&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "image/MappedFile.h"
 #include "image/PictureDecoding.h"
+#include "terrain/Sha256.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,7 @@ SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length
     // Float samples near the largest float can weigh up to infinity, which no height map can hold.
     if (!std::all_of(samples.begin(), samples.end(), [](float sample) { return std::isfinite(sample); }))
         return Refused(kNotAnImage);
-    return SourcePictureLoad{
-        SourcePicture{static_cast<uint16_t>(decode.picture->width()), std::move(samples)}, {}};
+    return SourcePictureLoad{SourcePicture{static_cast<uint16_t>(decode.picture->width()), std::move(samples),
+                                           Sha256Hex(data, length)},
+                             {}};
 }

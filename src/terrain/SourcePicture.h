@@ -15,6 +15,8 @@ struct SourcePicture {
     // size x size, row 0 = top row, column 0 = left column, in [0, 1]; a float TIFF's samples are used
     // as they are and may lie outside.
     std::vector<float> samples;
+    // Of the file's bytes: what a recipe records to know the file again.
+    std::string sha256;
 };
 
 // Either the accepted picture or the message that tells the user why it was refused.

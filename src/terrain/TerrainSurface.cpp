@@ -38,7 +38,7 @@ TerrainSurface::TerrainSurface(const HeightMapView& map, const MeshSettings& set
     if (map.size == 0 || map.samples.size() != size_t{map.size} * map.size) {
         throw std::invalid_argument("a terrain surface needs a square height map");
     }
-    const SampleGrid samples(map, settings.linearFiltering);
+    const SampleGrid samples(map, settings.filterBilinearily);
     const float cellSize = 2.0f * kHalfSize / static_cast<float>(cells_);
     const uint32_t side = cells_ + 1;
     positions_.reserve(size_t{side} * side);

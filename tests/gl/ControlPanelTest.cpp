@@ -51,7 +51,7 @@ class ControlPanelGL : public testing::Test {
     void TearDown() override {
         ImGui::DestroyContext(context);
         terrain->renderMode = 0;
-        terrain->filterBilinearily = false;
+        terrain->recipe.mesh.filterBilinearily = false;
         terrain->filter(terrain);
     }
 
@@ -140,7 +140,7 @@ class ControlPanelGL : public testing::Test {
 TEST_F(ControlPanelGL, FilteringWaitsUntilTheHostRunsTheActionsAfterTheFrame) {
     ASSERT_EQ(heightTextureMinFilter(), GL_NEAREST);
     click("Bilinear filtering");
-    EXPECT_TRUE(terrain->filterBilinearily);
+    EXPECT_TRUE(terrain->recipe.mesh.filterBilinearily);
     EXPECT_TRUE(panel.hasPendingActions());
     EXPECT_EQ(heightTextureMinFilter(), GL_NEAREST);
     panel.runPendingActions();
@@ -191,7 +191,7 @@ TEST_F(ControlPanelGL, EachStepTickSelectsItsStepAndRunsOneRebuild) {
     for (int steps : {maximum, minimum + 1, minimum}) { // the last one is where it started
         SCOPED_TRACE(steps);
         ASSERT_TRUE(clickLaidOut(path, "steps." + std::to_string(steps)));
-        EXPECT_EQ(terrain->subdivisionSteps, steps);
+        EXPECT_EQ(terrain->recipe.subdivisionSteps, steps);
         EXPECT_TRUE(panel.runPendingActions());
         EXPECT_EQ(terrain->heightMapSize, terrain->sourceImageSize << steps);
         EXPECT_FALSE(panel.runPendingActions());
@@ -200,13 +200,13 @@ TEST_F(ControlPanelGL, EachStepTickSelectsItsStepAndRunsOneRebuild) {
 }
 
 TEST_F(ControlPanelGL, ShowsTheWaterAndScaleValuesInTheirFields) {
-    terrain->waterSlider.value = 0.3;
-    terrain->scaleSlider.value = 42.0;
+    const MeshSettings before = terrain->recipe.mesh;
+    terrain->waterSlider.setDoubleValue(0.3);
+    terrain->scaleSlider.setDoubleValue(42.0);
     frame(ImVec2(0, 0), false);
     EXPECT_EQ(terrain->waterField.stringValue, "0.30");
     EXPECT_EQ(terrain->scaleField.stringValue, "42.00");
-    terrain->waterSlider.value = terrain->waterHeight;
-    terrain->scaleSlider.value = terrain->heightScale;
+    terrain->recipe.mesh = before;
 }
 
 // The built-in picture at one subdivision step with a kept seed; restores the start state after.
@@ -217,15 +217,13 @@ class ControlPanelSeedGL : public ControlPanelGL {
         terrain->sourcePopup.selectItemAtIndex(0);
         terrain->chooseSourceImage(&terrain->sourcePopup);
         terrain->subdivisionSlider.setIntValue(1);
-        terrain->subdivisionSteps = 1;
     }
     void TearDown() override {
-        terrain->seed.release();
-        terrain->h = 1.0f;
-        terrain->f = 0.5f;
-        terrain->noisePerLevel = false;
+        terrain->recipe.seed.release();
+        terrain->recipe.roughness.h = 1.0f;
+        terrain->recipe.roughness.f = 0.5f;
+        terrain->recipe.roughness.noisePerLevel = false;
         terrain->subdivisionSlider.setIntValue(0);
-        terrain->subdivisionSteps = 0;
         terrain->rebuild(terrain);
         ControlPanelGL::TearDown();
     }
@@ -243,14 +241,14 @@ constexpr float kSeedFieldInset = 80.0f;
 TEST_F(ControlPanelSeedGL, ATypedSeedRebuildsTheSameMapEveryTimeAndNewSeedAnother) {
     type("##seed", kSeedFieldInset, "12345");
     const std::vector<float> first = rebuiltMap();
-    EXPECT_EQ(terrain->seed.current(), 12345);
-    EXPECT_TRUE(terrain->seed.kept());
+    EXPECT_EQ(terrain->recipe.seed.current(), 12345);
+    EXPECT_TRUE(terrain->recipe.seed.kept());
     frame(ImVec2(0, 0), false);
     EXPECT_EQ(terrain->heightMapSize, 2 * terrain->sourceImageSize);
 
     click("New seed", kPanelWidth - 30.0f);
     const std::vector<float> other = rebuiltMap();
-    EXPECT_NE(terrain->seed.current(), 12345);
+    EXPECT_NE(terrain->recipe.seed.current(), 12345);
     EXPECT_NE(other, first);
 
     int32_t unrelated = -7;
@@ -262,24 +260,24 @@ TEST_F(ControlPanelSeedGL, ATypedSeedRebuildsTheSameMapEveryTimeAndNewSeedAnothe
 TEST_F(ControlPanelSeedGL, ARefusedSeedIsExplainedAndBuildsNothing) {
     type("##seed", kSeedFieldInset, "2147483647");
     EXPECT_FALSE(panel.hasPendingActions());
-    EXPECT_FALSE(terrain->seed.kept());
+    EXPECT_FALSE(terrain->recipe.seed.kept());
     EXPECT_EQ(panel.seedError(), "The seed must be a whole number from 1 to 2147483646.");
     type("##seed", kSeedFieldInset, "99");
     rebuiltMap();
     EXPECT_EQ(panel.seedError(), "");
-    EXPECT_EQ(terrain->seed.current(), 99);
+    EXPECT_EQ(terrain->recipe.seed.current(), 99);
 }
 
 TEST_F(ControlPanelSeedGL, WithoutAKeptSeedEveryBuildTakesTheClock) {
     click("New seed", kPanelWidth - 30.0f);
     rebuiltMap();
     click("Keep seed");
-    EXPECT_FALSE(terrain->seed.kept());
+    EXPECT_FALSE(terrain->recipe.seed.kept());
     const int32_t before = static_cast<int32_t>(std::time(nullptr));
     terrain->rebuild(terrain);
     const int32_t after = static_cast<int32_t>(std::time(nullptr));
-    EXPECT_GE(terrain->seed.current(), before);
-    EXPECT_LE(terrain->seed.current(), after);
+    EXPECT_GE(terrain->recipe.seed.current(), before);
+    EXPECT_LE(terrain->recipe.seed.current(), after);
 }
 
 // Each noise slider rebuilds with the value the user let go at, on the same kept seed.
@@ -287,35 +285,34 @@ TEST_F(ControlPanelSeedGL, RoughnessAndAmplitudeSlidersRebuildWithTheirValue) {
     struct Case {
         const char* id;
         float inset;
-        float FractalTerrain::*factor;
+        float Roughness::*factor;
     };
-    const Case cases[] = {{"##roughness", 30.0f, &FractalTerrain::h},
-                          {"##amplitude", kPanelWidth - 30.0f, &FractalTerrain::f}};
-    terrain->seed.keep(777);
+    const Case cases[] = {{"##roughness", 30.0f, &Roughness::h},
+                          {"##amplitude", kPanelWidth - 30.0f, &Roughness::f}};
+    terrain->recipe.seed.keep(777);
     terrain->rebuild(terrain);
     const std::vector<float> standard = terrain->heightMap;
     for (const Case& c : cases) {
-        const float before = terrain->*c.factor;
+        const float before = terrain->recipe.roughness.*c.factor;
         click(c.id, c.inset);
-        EXPECT_NE(terrain->*c.factor, before) << c.id;
+        EXPECT_NE(terrain->recipe.roughness.*c.factor, before) << c.id;
         EXPECT_NE(rebuiltMap(), standard) << c.id;
-        terrain->*c.factor = before;
+        terrain->recipe.roughness.*c.factor = before;
         terrain->rebuild(terrain);
         EXPECT_EQ(terrain->heightMap, standard) << c.id;
     }
 }
 
 TEST_F(ControlPanelSeedGL, NoisePerLevelSwitchRebuildsAndSwitchingBackGivesTheSameMap) {
-    terrain->subdivisionSlider.setIntValue(2);
-    terrain->subdivisionSteps = 2; // with one step both exponents agree
-    terrain->seed.keep(4242);
+    terrain->subdivisionSlider.setIntValue(2); // with one step both exponents agree
+    terrain->recipe.seed.keep(4242);
     terrain->rebuild(terrain);
     const std::vector<float> standard = terrain->heightMap;
     click("Noise per level", kPanelWidth - 120.0f);
-    EXPECT_TRUE(terrain->noisePerLevel);
+    EXPECT_TRUE(terrain->recipe.roughness.noisePerLevel);
     EXPECT_NE(rebuiltMap(), standard);
     click("Noise per level", kPanelWidth - 120.0f);
-    EXPECT_FALSE(terrain->noisePerLevel);
+    EXPECT_FALSE(terrain->recipe.roughness.noisePerLevel);
     EXPECT_EQ(rebuiltMap(), standard);
 }
 

@@ -39,7 +39,7 @@ class ErosionGL : public testing::Test {
     }
     void TearDown() override {
         terrain->cancelErosion(this);
-        terrain->erosionSettings = ErosionSettings{};
+        terrain->recipe.erosion = ErosionSettings{};
         terrain->overlayShows = TerrainOverlay::heights;
         terrain->rebuild(this);
     }
@@ -64,7 +64,7 @@ class ErosionGL : public testing::Test {
     }
 
     std::vector<float> erodedFor(const std::vector<float>& subdivided, int steps) const {
-        ErosionSettings settings = terrain->erosionSettings;
+        ErosionSettings settings = terrain->recipe.erosion;
         settings.steps = steps;
         return ErodeHeightMap(subdivided, terrain->heightMapSize, settings, 1)->heights;
     }
@@ -75,12 +75,12 @@ class ErosionGL : public testing::Test {
 // With the clock's seed (the default), a switch of the erosion ticked and unticked again erodes the
 // map that is there and then brings it back bit for bit: it never subdivides anew.
 TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
-    ASSERT_FALSE(terrain->seed.kept());
+    ASSERT_FALSE(terrain->recipe.seed.kept());
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "not eroded");
-    terrain->erosionSettings.hydraulic = true;
-    terrain->erosionSettings.steps = 20;
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = 20;
     terrain->erode(this);
     renderUntilEroded();
     const std::vector<float> eroded = terrain->heightMap;
@@ -88,7 +88,7 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
     ASSERT_TRUE(terrain->shownErosion());
     EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "eroded: hydraulic, 20 steps");
 
-    terrain->erosionSettings.hydraulic = false;
+    terrain->recipe.erosion.hydraulic = false;
     terrain->erode(this);
     EXPECT_FALSE(terrain->erosionRunning());
     terrain->render();
@@ -97,7 +97,7 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
     EXPECT_FALSE(terrain->shownErosion());
     EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), subdivided);
 
-    terrain->erosionSettings.hydraulic = true;
+    terrain->recipe.erosion.hydraulic = true;
     terrain->erode(this);
     renderUntilEroded();
     EXPECT_EQ(terrain->heightMap, eroded);
@@ -106,8 +106,8 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
 // An export asked for while the terrain erodes is refused with the reason; nothing is written,
 // not even the save panel shown. Once the run is done, the export takes the eroded map.
 TEST_F(ErosionGL, ExportDuringARunIsRefused) {
-    terrain->erosionSettings.hydraulic = true;
-    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
     terrain->rebuild(this);
     ASSERT_TRUE(terrain->erosionRunning());
     testPlatform().clear();
@@ -123,12 +123,12 @@ TEST_F(ErosionGL, ExportDuringARunIsRefused) {
 
 // Cancel brings back the eroded terrain that was on screen before the run, masks and all.
 TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
-    terrain->erosionSettings.hydraulic = terrain->erosionSettings.thermal = true;
-    terrain->erosionSettings.steps = 5;
+    terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
+    terrain->recipe.erosion.steps = 5;
     terrain->rebuild(this);
     renderUntilEroded();
     const std::vector<float> before = terrain->heightMap, flow = terrain->flowMask;
-    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
     terrain->erode(this);
     waitForAStep();
     EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), terrain->erosionProgress()).rfind("eroding ", 0),
@@ -145,8 +145,8 @@ TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
 
 // Apply stops the run and keeps the map of the steps it had done, with its masks.
 TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
-    terrain->erosionSettings.hydraulic = true;
-    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     waitForAStep();
@@ -160,7 +160,7 @@ TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
 }
 
 TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
-    EXPECT_FALSE(terrain->erosionSettings.enabled());
+    EXPECT_FALSE(terrain->recipe.erosion.enabled());
     terrain->rebuild(this);
     EXPECT_FALSE(terrain->erosionRunning());
     terrain->render();
@@ -169,14 +169,14 @@ TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
 }
 
 TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
-    terrain->erosionSettings.hydraulic = terrain->erosionSettings.thermal = true;
+    terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     EXPECT_TRUE(terrain->erosionRunning());
     EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), subdivided);
     renderUntilEroded();
 
-    const auto expected = ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->erosionSettings, 1);
+    const auto expected = ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe.erosion, 1);
     ASSERT_TRUE(expected);
     EXPECT_NE(terrain->heightMap, subdivided);
     EXPECT_EQ(terrain->heightMap, expected->heights);
@@ -200,7 +200,7 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
 // The File section exports the terrain as it is shown: the eroded map, exactly (float TIFF), and
 // the masks beside it.
 TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
-    terrain->erosionSettings.hydraulic = terrain->erosionSettings.thermal = true;
+    terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     renderUntilEroded();
@@ -222,8 +222,8 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
 }
 
 TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
-    terrain->erosionSettings.hydraulic = true;
-    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     ASSERT_TRUE(terrain->erosionRunning());
@@ -237,17 +237,17 @@ TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
 
 // A control changed during a run rebuilds: the run before is dropped, the new one shows.
 TEST_F(ErosionGL, AChangeDuringARunRestartsIt) {
-    terrain->erosionSettings.hydraulic = true;
-    terrain->erosionSettings.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
     terrain->rebuild(this);
-    terrain->erosionSettings.hydraulic = false;
-    terrain->erosionSettings.thermal = true;
-    terrain->erosionSettings.steps = 5;
+    terrain->recipe.erosion.hydraulic = false;
+    terrain->recipe.erosion.thermal = true;
+    terrain->recipe.erosion.steps = 5;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     renderUntilEroded();
     EXPECT_EQ(terrain->heightMap,
-              ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->erosionSettings, 1)->heights);
+              ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe.erosion, 1)->heights);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ class FractalTerrainGL : public testing::Test {
         std::filesystem::remove_all(pictures);
         terrain->renderMode = 0;
         terrain->addWireframe = false;
-        terrain->filterBilinearily = false;
+        terrain->recipe.mesh.filterBilinearily = false;
         terrain->largeMaps = false;
         terrain->largeMapsChanged(this);
     }
@@ -50,9 +50,8 @@ class FractalTerrainGL : public testing::Test {
         testPlatform().openPanelAnswers.push_back(path);
         terrain->sourcePopup.selectItemAtIndex(4);
         terrain->chooseSourceImage(&terrain->sourcePopup);
-        if (steps != terrain->subdivisionSteps) {
+        if (steps != terrain->recipe.subdivisionSteps) {
             terrain->subdivisionSlider.setIntValue(steps);
-            terrain->subdivisionSteps = steps;
             terrain->rebuild(&terrain->subdivisionSlider);
         }
     }
@@ -205,12 +204,12 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     terrain->largeMapsChanged(&terrain->largeMaps);
     EXPECT_EQ(terrain->subdivisionSlider.maxValue, 7.0);
     EXPECT_EQ(terrain->subdivisionSlider.numberOfTickMarks, 8);
-    EXPECT_EQ(terrain->subdivisionSteps, 4);
+    EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
 
     terrain->subdivisionSlider.setIntValue(5);
-    terrain->subdivisionSteps = 5;
+    terrain->recipe.subdivisionSteps = 5;
     terrain->rebuild(&terrain->subdivisionSlider);
     ASSERT_EQ(terrain->heightMapSize, 2048);
     EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
@@ -231,7 +230,7 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     terrain->largeMaps = false; // a map the range no longer has is rebuilt at its largest steps
     terrain->largeMapsChanged(&terrain->largeMaps);
     EXPECT_EQ(terrain->subdivisionSlider.maxValue, 4.0);
-    EXPECT_EQ(terrain->subdivisionSteps, 4);
+    EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
 }
@@ -290,10 +289,10 @@ TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
         EXPECT_EQ(minFilter, expected);
         EXPECT_EQ(magFilter, expected);
     };
-    terrain->filterBilinearily = false;
+    terrain->recipe.mesh.filterBilinearily = false;
     terrain->filter(nullptr);
     expectFilters(GL_NEAREST);
-    terrain->filterBilinearily = true;
+    terrain->recipe.mesh.filterBilinearily = true;
     terrain->filter(nullptr);
     expectFilters(GL_LINEAR);
     buildFrom(16, 1);
@@ -323,9 +322,8 @@ TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
         for (int steps = static_cast<int>(terrain->subdivisionSlider.minValue);
              steps <= static_cast<int>(terrain->subdivisionSlider.maxValue); ++steps) {
             terrain->subdivisionSlider.setIntValue(steps);
-            terrain->subdivisionSteps = static_cast<uint8_t>(steps);
             terrain->rebuild(&terrain->subdivisionSlider);
-            terrain->scaleSlider.value = terrain->scaleSlider.maxValue;
+            terrain->scaleSlider.setDoubleValue(terrain->scaleSlider.maxValue);
             const auto peak = std::max_element(terrain->heightMap.begin(), terrain->heightMap.end(),
                                                [](float a, float b) { return std::fabs(a) < std::fabs(b); });
             const int n = terrain->heightMapSize;
@@ -336,7 +334,7 @@ TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
             scene->camera().setPosition({x + 120.0f, top + 10.0f, z});
             scene->camera().setRotation({-8.0f, 90.0f, 0.0f}); // along -x, a little down
             SCOPED_TRACE(testing::Message() << terrain->sourcePopup.titles[picture] << ", " << steps
-                                            << " steps, scale " << terrain->scaleSlider.value);
+                                            << " steps, scale " << terrain->scaleSlider.doubleValue());
             EXPECT_GT(top, 50.0f); // the pose really looks at a high peak
             EXPECT_TRUE(frame(true) == frame(false));
         }
@@ -353,7 +351,7 @@ TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
     terrain->renderMode = 1;
     terrain->overlayHeightmap = false;
     auto frameWithFilter = [&](bool bilinear) {
-        terrain->filterBilinearily = bilinear;
+        terrain->recipe.mesh.filterBilinearily = bilinear;
         terrain->filter(nullptr);
         simulation->resetCamera();
         scene->render();

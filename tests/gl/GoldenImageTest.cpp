@@ -45,10 +45,10 @@ int CompareModesWithPictures(const std::string& prefix) {
     // The first built-in picture without subdivision: no noise, so every run draws the same terrain.
     terrain.sourcePopup.selectItemAtIndex(0);
     terrain.chooseSourceImage(&terrain.sourcePopup);
-    terrain.waterSlider.value = 0.1;
-    terrain.scaleSlider.value = 60.0;
+    terrain.waterSlider.setDoubleValue(0.1);
+    terrain.scaleSlider.setDoubleValue(60.0);
     const bool update = std::getenv("HILLSCAPE_UPDATE_GOLDEN") != nullptr;
-    int faults = terrain.subdivisionSteps == 0 ? 0 : 1;
+    int faults = terrain.recipe.subdivisionSteps == 0 ? 0 : 1;
     std::vector<std::vector<unsigned char>> frames;
     for (uint8_t mode = 0; mode < 4; ++mode) {
         DrawMode(world, mode);

@@ -137,7 +137,6 @@ class Soak : public testing::Test {
         ASSERT_EQ(terrain.sourceImageSize, choice.side);
         auto steps = static_cast<uint8_t>(std::log2(mapSide / choice.side));
         terrain.subdivisionSlider.setIntValue(steps);
-        terrain.subdivisionSteps = steps;
         terrain.rebuild(&terrain.subdivisionSlider);
         ASSERT_EQ(terrain.heightMapSize, mapSide);
     }

@@ -27,21 +27,21 @@ class TerrainLodGL : public testing::Test {
     void SetUp() override {
         TerrainWorld& world = SharedTerrainWorld();
         terrain = world.terrain.get();
-        if (terrain->sourcePopup.indexOfSelectedItem() != 0 || terrain->subdivisionSteps != 0 ||
+        if (terrain->sourcePopup.indexOfSelectedItem() != 0 || terrain->recipe.subdivisionSteps != 0 ||
             terrain->heightMapSize == 0) {
             terrain->sourcePopup.selectItemAtIndex(0);
             terrain->chooseSourceImage(&terrain->sourcePopup);
         }
         terrain->renderMode = 1;
-        terrain->waterSlider.value = 0.1;
-        terrain->scaleSlider.value = 20.0;
+        terrain->waterSlider.setDoubleValue(0.1);
+        terrain->scaleSlider.setDoubleValue(20.0);
         terrain->levelOfDetail = true;
         terrain->lodTolerance = 16.0f;
     }
     void TearDown() override {
         terrain->levelOfDetail = false;
         terrain->lodTolerance = 1.0f;
-        terrain->scaleSlider.value = 60.0;
+        terrain->scaleSlider.setDoubleValue(60.0);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
 

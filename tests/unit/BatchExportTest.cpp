@@ -68,11 +68,11 @@ TEST_F(BatchExportTest, SeedStepsAndNoiseMakeTheViewersHeightMapBitForBit) {
 
         FractalTerrain terrain;
         terrain.awakeFromNib(c.picture);
-        terrain.subdivisionSteps = static_cast<uint8_t>(c.steps);
-        terrain.h = c.roughness.h;
-        terrain.f = c.roughness.f;
-        terrain.noisePerLevel = c.roughness.noisePerLevel;
-        terrain.seed.keep(c.seed);
+        terrain.recipe.subdivisionSteps = static_cast<uint8_t>(c.steps);
+        terrain.recipe.roughness.h = c.roughness.h;
+        terrain.recipe.roughness.f = c.roughness.f;
+        terrain.recipe.roughness.noisePerLevel = c.roughness.noisePerLevel;
+        terrain.recipe.seed.keep(c.seed);
         int32_t earlierWork = -99;
         gasdev(&earlierWork); // a spare deviate held from earlier work changes nothing
         terrain.fractalSubdivision();
@@ -120,20 +120,21 @@ TEST_F(BatchExportTest, TheLargestMapsOfBeforeKeepTheirRecordedBits) {
     }
 }
 
-TEST_F(BatchExportTest, ABuiltInNameIsTheResourceUnlessAFileOfThatNameExists) {
+// A title names the built-in picture whatever the working directory holds; "./Canyon" names the file.
+TEST_F(BatchExportTest, ABuiltInNameIsTheResourceWhateverTheWorkingDirectoryHolds) {
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
+    WriteFile(folder.path() / "Canyon", "not a picture");
     Options options;
     options.picture = "Canyon";
     options.heightMapExport = "map.r16";
-    WriteFile(folder.path() / "Canyon", "not a picture");
+    EXPECT_EQ(run(options), 0) << err;
+    EXPECT_EQ(std::filesystem::file_size("map.r16"), 256u * 256u * 2u);
+    options.picture = "./Canyon";
     EXPECT_EQ(run(options), 1);
     EXPECT_EQ(
         err,
-        "hillscape: Canyon: The file selected doesn't seem to be a valid image file. Please try again.\n");
-    std::filesystem::remove("Canyon");
-    EXPECT_EQ(run(options), 0) << err;
-    EXPECT_EQ(std::filesystem::file_size("map.r16"), 256u * 256u * 2u);
+        "hillscape: ./Canyon: The file selected doesn't seem to be a valid image file. Please try again.\n");
     std::filesystem::current_path(saved);
 }
 

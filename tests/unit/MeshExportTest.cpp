@@ -30,7 +30,7 @@ glm::vec3 ViewerVertex(const ExportFixture& map, const MeshSettings& settings, i
         return map.samples[size_t(std::clamp(r, 0, n - 1)) * n + std::clamp(c, 0, n - 1)];
     };
     const float height =
-        settings.linearFiltering
+        settings.filterBilinearily
             ? ((texel(i - 1, j - 1) + texel(i - 1, j)) + (texel(i, j - 1) + texel(i, j))) * 0.25f
             : texel(i, j);
     return {-256.0f + float(j) * cell, std::max(height, settings.waterHeight) * settings.heightScale,
@@ -69,7 +69,7 @@ class MeshExport : public testing::Test {
 TEST_F(MeshExport, GlbLoadsWithTheViewersVerticesNormalsAndTriangles) {
     for (bool linear : {false, true}) {
         SCOPED_TRACE(linear ? "linear filtering" : "nearest filtering");
-        settings.linearFiltering = linear;
+        settings.filterBilinearily = linear;
         checkGlb();
     }
 }
@@ -170,7 +170,7 @@ Corner Key(const glm::vec3& v) {
 TEST_F(MeshExport, StlIsAClosedOutwardFacingSolidOfTheRaisedTerrain) {
     for (bool linear : {false, true}) {
         SCOPED_TRACE(linear ? "linear filtering" : "nearest filtering");
-        settings.linearFiltering = linear;
+        settings.filterBilinearily = linear;
         checkStl();
     }
 }

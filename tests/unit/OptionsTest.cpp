@@ -70,7 +70,7 @@ TEST(Options, EveryOptionReachesItsField) {
     EXPECT_TRUE(run.options.batch());
     EXPECT_EQ(run.options.mesh.heightScale, 0.0f);
     EXPECT_EQ(run.options.mesh.waterHeight, 0.6f);
-    EXPECT_TRUE(run.options.mesh.linearFiltering);
+    EXPECT_TRUE(run.options.mesh.filterBilinearily);
 }
 
 TEST(Options, ErosionOptionsSetThePanelsControls) {

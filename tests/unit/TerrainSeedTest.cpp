@@ -1,5 +1,5 @@
 // The seed each terrain build takes: the clock by default, a chosen seed once kept.
-#include "app/TerrainSeed.h"
+#include "terrain/TerrainSeed.h"
 
 #include <gtest/gtest.h>
 

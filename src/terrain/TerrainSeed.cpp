@@ -1,10 +1,9 @@
-#include "app/TerrainSeed.h"
-
-#include "engine/StringFormat.h"
+#include "terrain/TerrainSeed.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 int32_t TerrainSeed::forBuild(std::time_t now) {
     current_ = kept_ ? keptSeed_ : static_cast<int32_t>(now);
@@ -14,6 +13,12 @@ int32_t TerrainSeed::forBuild(std::time_t now) {
 void TerrainSeed::keep(int32_t seed) {
     keptSeed_ = seed;
     kept_ = true;
+}
+
+void TerrainSeed::restore(int32_t current, bool kept) {
+    current_ = current;
+    keptSeed_ = current;
+    kept_ = kept;
 }
 
 int32_t TerrainSeed::keepFresh() {
@@ -33,7 +38,8 @@ std::optional<int32_t> TerrainSeed::parse(const std::string& text, std::string& 
     const unsigned long long value = digitsOnly ? std::strtoull(text.c_str(), nullptr, 10) : 0;
     if (!digitsOnly || errno == ERANGE || value < static_cast<unsigned long long>(kSmallest) ||
         value > static_cast<unsigned long long>(kLargest)) {
-        error = FormatString("The seed must be a whole number from %d to %d.", kSmallest, kLargest);
+        error = "The seed must be a whole number from " + std::to_string(kSmallest) + " to " +
+                std::to_string(kLargest) + ".";
         return std::nullopt;
     }
     error.clear();

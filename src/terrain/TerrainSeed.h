@@ -22,6 +22,9 @@ class TerrainSeed {
     void keep(int32_t seed);
     // Later builds take the clock again.
     void release() { kept_ = false; }
+    // The state a recipe recorded: the seed of its build, and whether later builds keep it.
+    void restore(int32_t current, bool kept);
+    bool operator==(const TerrainSeed&) const = default;
     // Keeps a random seed other than the current one and returns it.
     int32_t keepFresh();
 

@@ -1,0 +1,26 @@
+#include "app/StartOptions.h"
+
+#include "app/FractalTerrain.h"
+#include "engine/Platform.h"
+
+void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
+    terrain.largeMaps = options.largeMaps;
+    terrain.largeMapsChanged(&options);
+    if (options.steps) {
+        if (*options.steps >= terrain.subdivisionSlider.minValue &&
+            *options.steps <= terrain.subdivisionSlider.maxValue) {
+            terrain.subdivisionSlider.setIntValue(*options.steps);
+        } else {
+            LogMessage("Warning: --steps %d is outside the range %d to %d of this picture; ignored",
+                       *options.steps, static_cast<int>(terrain.subdivisionSlider.minValue),
+                       static_cast<int>(terrain.subdivisionSlider.maxValue));
+        }
+    }
+    TerrainRecipe& recipe = terrain.recipe;
+    recipe.roughness = options.roughness;
+    recipe.erosion = options.erosion;
+    recipe.mesh = options.mesh;
+    if (options.seed) {
+        recipe.seed.keep(*options.seed);
+    }
+}

@@ -1,0 +1,25 @@
+#include "terrain/TerrainBuild.h"
+
+#include "terrain/Random.h"
+
+SubdividedHeightMap SubdivideForRecipe(const TerrainRecipe& recipe, const std::vector<float>& samples,
+                                       uint16_t size) {
+    DiscardSpareDeviate();
+    int32_t generatorSeed = -recipe.seed.current(); // negative: ran1 fills its table afresh
+    const Roughness& noise = recipe.roughness;
+    return SubdivideHeightMap(samples, size, recipe.subdivisionSteps, noise.h, noise.f, &generatorSeed,
+                              noise.noisePerLevel);
+}
+
+BuiltTerrain BuildTerrain(const TerrainRecipe& recipe, const SourcePicture& picture, int threadCount) {
+    SubdividedHeightMap map = SubdivideForRecipe(recipe, picture.samples, picture.size);
+    BuiltTerrain built{std::move(map.samples), map.size, {}, {}};
+    if (recipe.erosion.enabled()) {
+        std::optional<ErodedTerrain> eroded =
+            ErodeHeightMap(built.heights, built.size, recipe.erosion, threadCount);
+        built.heights = std::move(eroded->heights);
+        built.flow = std::move(eroded->flow);
+        built.deposition = std::move(eroded->deposition);
+    }
+    return built;
+}
