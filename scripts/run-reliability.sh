@@ -31,10 +31,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 sanitized_build() {
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_SANITIZE=ON -DHILLSCAPE_BENCH=OFF &&
-        cmake --build build-asan -j"$jobs" --target unit_tests gl_tests host_tests
+        cmake --build build-asan -j"$jobs" --target unit_tests registered_format_tests gl_tests host_tests
 }
 sanitized_tests() {
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -R '^(unit|gl|host|soak)$'
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" -L '^(unit|gl|host|soak)$'
 }
 # The erosion's background job under ThreadSanitizer; the terrain core alone, built apart. The
 # model's parallel loops run in oneTBB, which Debian builds without ThreadSanitizer, so its
