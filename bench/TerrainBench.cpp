@@ -326,8 +326,10 @@ void BM_LevelOfDetailFrame(benchmark::State& state) {
     }
     const TerrainLod& lod = terrain.lod();
     char bound[160];
-    std::snprintf(bound, sizeof bound, "; level 1 error %.4f (%.2f units), level 0 kept within %.0f units",
-                  lod.levelError(1), lod.levelError(1) * terrain.scaleSlider.floatValue(), lod.morphStart(0));
+    std::snprintf(bound, sizeof bound,
+                  "; level 1 error %.4f (%.2f units), level 0 kept within %.0f units of the map's centre",
+                  lod.levelError(1), lod.levelError(1) * terrain.scaleSlider.floatValue(),
+                  lod.morphStartAt(0, 0.0f, 0.0f));
     detail += bound;
     RebuildWithNoisePerLevel(terrain, false);
     RecordFigure(state, "R6" + suffix, worstRatio, "level of detail / full detail, " + detail);

@@ -45,10 +45,14 @@ vec3 terrainNormal(vec2 coordinate)
 
 #ifdef LEVEL_OF_DETAIL
 // The patch: its corner of least x and z, the ground distance between its vertices, and the eye
-// distances over which its odd vertices morph onto the next coarser level.
+// distances at which its odd vertices start to morph onto the next coarser level at its corners
+// (x0z0, x1z0, x0z1, x1z1; interpolated between them), with the side that sets where they end.
 uniform vec2 patchOrigin;
 uniform float patchSpacing;
-uniform vec2 morphRange;
+uniform vec4 morphStarts;
+uniform float morphSide;
+uniform float morphGrowth;
+uniform float patchCells;
 uniform vec3 cameraPosition;
 
 // The terrain at one vertex of the patch grid.
@@ -77,14 +81,17 @@ Sample sampleAt(vec2 vertex)
 // A vertex of the patch grid (gl_Vertex.xy, whole numbers). An odd vertex lies on an edge or the
 // diagonal of the next coarser level's cell; with the morph factor from 0 to 1 it moves from its own
 // height to that edge's, and at 1 it becomes the edge's end vertex, exactly as the coarser patch has
-// it. The factor depends only on the vertex's ground position, so neighbouring patches agree.
+// it. The factor depends only on the vertex's ground position and level, so neighbouring patches agree.
 Sample morphedSample()
 {
     vec2 vertex = gl_Vertex.xy;
     Sample s = sampleAt(vertex);
-    float morph = clamp((distance(cameraPosition, vec3(s.ground.x, s.surface, s.ground.y)) - morphRange.x) /
-                            (morphRange.y - morphRange.x),
-                        0.0, 1.0);
+    vec2 along = vertex / patchCells;
+    float start = mix(mix(morphStarts.x, morphStarts.y, along.x), mix(morphStarts.z, morphStarts.w, along.x),
+                      along.y);
+    float end = max(start * morphGrowth, start + morphSide);
+    float morph =
+        clamp((distance(cameraPosition, vec3(s.ground.x, s.surface, s.ground.y)) - start) / (end - start), 0.0, 1.0);
     vec2 odd = mod(vertex, 2.0);
     // Half the coarse edge through the vertex; the cells' diagonals run from (x, z + 1) to (x + 1, z).
     vec2 halfEdge = vec2(odd.x, odd.y * (1.0 - 2.0 * odd.x));

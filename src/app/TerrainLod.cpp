@@ -2,6 +2,8 @@
 
 #include "engine/FrustumCulling.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,12 +11,17 @@
 #include <stdexcept>
 
 namespace {
-// A level's morph runs from morphStart to this multiple of it: wide enough to hide the change.
-constexpr float kMorphGrowth = 1.5f;
 // Relative room for float rounding between what the selection and the shader compute.
 constexpr float kRoundingRoom = 1e-3f;
 // The coarsest level never morphs.
 constexpr float kNever = 1e30f;
+
+// As the vertex stage interpolates a patch's four corner starts (x0z0, x1z0, x0z1, x1z1).
+float BilinearStart(const std::array<float, 4>& corners, float u, float v) {
+    const float low = corners[0] + (corners[1] - corners[0]) * u;
+    const float high = corners[2] + (corners[3] - corners[2]) * u;
+    return low + (high - low) * v;
+}
 
 float DistanceToBox(const vector3f& point, const vector3f& low, const vector3f& high) {
     return glm::length(glm::clamp(point, low, high) - point);
@@ -106,39 +113,70 @@ float TerrainLod::vertexHeight(uint32_t row, uint32_t column) const {
 void TerrainLod::computeErrors(float waterHeight) {
     const uint32_t side = size_ + 1;
     std::vector<float> surface(size_t{side} * side);
-    for (uint32_t row = 0; row < side; ++row) {
+    tbb::parallel_for(uint32_t{0}, side, [&](uint32_t row) {
         for (uint32_t column = 0; column < side; ++column) {
             surface[size_t{row} * side + column] = std::max(vertexHeight(row, column), waterHeight);
         }
-    }
+    });
     auto at = [&](uint32_t row, uint32_t column) { return surface[size_t{row} * side + column]; };
+    levels_[0].nodeError.assign(levels_[0].minHeight.size(), 0.0f);
     levels_[0].error = 0.0f;
     for (uint32_t l = 1; l < levels_.size(); ++l) {
+        Level& level = levels_[l];
+        const Level& child = levels_[l - 1];
         const uint32_t step = 1u << l;
+        const uint32_t nodeCells = patchCells_ << l;
         const float inverse = 1.0f / static_cast<float>(step);
-        float largest = levels_[l - 1].error;
-        for (uint32_t row = 0; row < size_; row += step) {
-            for (uint32_t column = 0; column < size_; column += step) {
-                // Corners; the cell's diagonal runs from (row + step, column) to (row, column + step).
-                const float a = at(row, column), b = at(row, column + step);
-                const float c = at(row + step, column), d = at(row + step, column + step);
-                for (uint32_t i = 0; i <= step; ++i) {
-                    for (uint32_t j = 0; j <= step; ++j) {
-                        const float v = static_cast<float>(i) * inverse; // along z
-                        const float u = static_cast<float>(j) * inverse; // along x
-                        const float coarse = u + v <= 1.0f ? a + (b - a) * u + (c - a) * v
-                                                           : d + (c - d) * (1.0f - u) + (b - d) * (1.0f - v);
-                        largest = std::max(largest, std::fabs(at(row + i, column + j) - coarse));
+        level.nodeError.assign(level.minHeight.size(), 0.0f);
+        tbb::parallel_for(uint32_t{0}, level.nodesPerSide * level.nodesPerSide, [&](uint32_t node) {
+            const uint32_t nodeRow = node / level.nodesPerSide * nodeCells;
+            const uint32_t nodeColumn = node % level.nodesPerSide * nodeCells;
+            float largest = 0.0f;
+            for (uint32_t row = nodeRow; row < nodeRow + nodeCells; row += step) {
+                for (uint32_t column = nodeColumn; column < nodeColumn + nodeCells; column += step) {
+                    // Corners; the cell's diagonal runs from (row + step, column) to (row, column + step).
+                    const float a = at(row, column), b = at(row, column + step);
+                    const float c = at(row + step, column), d = at(row + step, column + step);
+                    for (uint32_t i = 0; i <= step; ++i) {
+                        for (uint32_t j = 0; j <= step; ++j) {
+                            const float v = static_cast<float>(i) * inverse; // along z
+                            const float u = static_cast<float>(j) * inverse; // along x
+                            const float coarse = u + v <= 1.0f
+                                                     ? a + (b - a) * u + (c - a) * v
+                                                     : d + (c - d) * (1.0f - u) + (b - d) * (1.0f - v);
+                            largest = std::max(largest, std::fabs(at(row + i, column + j) - coarse));
+                        }
                     }
                 }
             }
-        }
-        levels_[l].error = largest;
+            const uint32_t x = node % level.nodesPerSide, z = node / level.nodesPerSide;
+            const uint32_t c = 2 * z * child.nodesPerSide + 2 * x, n = child.nodesPerSide;
+            level.nodeError[node] = std::max({largest, child.nodeError[c], child.nodeError[c + 1],
+                                              child.nodeError[c + n], child.nodeError[c + n + 1]});
+        });
+        level.error = *std::max_element(level.nodeError.begin(), level.nodeError.end());
     }
     errorWater_ = waterHeight;
     errorsValid_ = true;
 }
 
+float TerrainLod::nodeError(uint32_t level, uint32_t x, uint32_t z) const {
+    const Level& data = levels_.at(level);
+    return data.nodeError.at(size_t{z} * data.nodesPerSide + x);
+}
+
+float TerrainLod::morphEndFor(float start, float side) {
+    return std::max(start * kMorphGrowth, start + side);
+}
+
+float TerrainLod::radiusFor(float start, float side) {
+    return morphEndFor(start, side) * (1.0f + kRoundingRoom);
+}
+
+// Fine to coarse: a level-l node's value is the distance at which its parent's error shows as the
+// tolerance, and at least the farthest its level-(l - 1) area can be drawn from the eye (that level's
+// largest radius over the node plus its box's diagonal); each corner takes the largest value of the
+// nodes around it.
 void TerrainLod::computeRanges(const LodView& view) {
     const float pixelsPerUnit = 0.5f * view.viewportHeight * view.projection[1][1];
     const float tx = 1.0f / view.projection[0][0];
@@ -150,25 +188,78 @@ void TerrainLod::computeRanges(const LodView& view) {
         (std::max(root.maxHeight[0], view.waterHeight) - std::max(root.minHeight[0], view.waterHeight)) *
         view.heightScale;
     const float cell = kGroundExtent / static_cast<float>(size_);
+    std::vector<float> values;
     for (uint32_t l = 0; l < levels_.size(); ++l) {
         Level& level = levels_[l];
-        const float side = cell * static_cast<float>(patchCells_ << l);
-        level.diagonal = std::sqrt(2.0f * side * side + rise * rise);
+        const uint32_t n = level.nodesPerSide;
+        level.side = cell * static_cast<float>(patchCells_ << l);
+        level.diagonal = std::sqrt(2.0f * level.side * level.side + rise * rise);
+        level.cornerStart.assign(size_t{n + 1} * (n + 1), kNever);
         if (l + 1 == levels_.size()) {
-            level.morphStart = kNever;
-            level.morphEnd = 2.0f * kNever;
-            level.radius = std::numeric_limits<float>::infinity();
             break;
         }
-        float start = errorToDistance * levels_[l + 1].error;
-        if (l > 0) {
-            start =
-                std::max(start, (levels_[l - 1].radius + levels_[l - 1].diagonal) * (1.0f + kRoundingRoom));
+        const Level& parent = levels_[l + 1];
+        values.assign(size_t{n} * n, 0.0f);
+        for (uint32_t z = 0; z < n; ++z) {
+            for (uint32_t x = 0; x < n; ++x) {
+                float value = errorToDistance * parent.nodeError[size_t{z / 2} * parent.nodesPerSide + x / 2];
+                if (l > 0) {
+                    const Level& child = levels_[l - 1];
+                    float farthest = 0.0f;
+                    for (uint32_t i = 0; i <= 2; ++i) {
+                        for (uint32_t j = 0; j <= 2; ++j) {
+                            farthest = std::max(
+                                farthest,
+                                child.cornerStart[size_t{2 * z + i} * (child.nodesPerSide + 1) + 2 * x + j]);
+                        }
+                    }
+                    value = std::max(value, (radiusFor(farthest, child.side) + child.diagonal) *
+                                                (1.0f + kRoundingRoom));
+                }
+                values[size_t{z} * n + x] = value;
+            }
         }
-        level.morphStart = start;
-        level.morphEnd = std::max(start * kMorphGrowth, start + side);
-        level.radius = level.morphEnd * (1.0f + kRoundingRoom);
+        for (uint32_t z = 0; z <= n; ++z) {
+            for (uint32_t x = 0; x <= n; ++x) {
+                float corner = 0.0f;
+                for (uint32_t nz = z == 0 ? 0 : z - 1; nz <= std::min(z, n - 1); ++nz) {
+                    for (uint32_t nx = x == 0 ? 0 : x - 1; nx <= std::min(x, n - 1); ++nx) {
+                        corner = std::max(corner, values[size_t{nz} * n + nx]);
+                    }
+                }
+                level.cornerStart[size_t{z} * (n + 1) + x] = corner;
+            }
+        }
     }
+}
+
+std::array<float, 4> TerrainLod::nodeStarts(uint32_t level, uint32_t x, uint32_t z) const {
+    const Level& data = levels_.at(level);
+    const size_t row = data.nodesPerSide + 1;
+    const float* corner = data.cornerStart.data() + size_t{z} * row + x;
+    return {corner[0], corner[1], corner[row], corner[row + 1]};
+}
+
+float TerrainLod::nodeRadius(uint32_t level, uint32_t x, uint32_t z) const {
+    if (level + 1 == levels_.size()) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const std::array<float, 4> starts = nodeStarts(level, x, z);
+    return radiusFor(*std::max_element(starts.begin(), starts.end()), levels_[level].side);
+}
+
+float TerrainLod::morphStartAt(uint32_t level, float x, float z) const {
+    const Level& data = levels_.at(level);
+    const float nodeSide = kGroundExtent / static_cast<float>(data.nodesPerSide);
+    const float gx = std::clamp((x + 0.5f * kGroundExtent) / nodeSide, 0.0f, float(data.nodesPerSide));
+    const float gz = std::clamp((z + 0.5f * kGroundExtent) / nodeSide, 0.0f, float(data.nodesPerSide));
+    const uint32_t nx = std::min(static_cast<uint32_t>(gx), data.nodesPerSide - 1);
+    const uint32_t nz = std::min(static_cast<uint32_t>(gz), data.nodesPerSide - 1);
+    return BilinearStart(nodeStarts(level, nx, nz), gx - float(nx), gz - float(nz));
+}
+
+float TerrainLod::morphEndAt(uint32_t level, float x, float z) const {
+    return morphEndFor(morphStartAt(level, x, z), levels_.at(level).side);
 }
 
 TerrainLod::Box TerrainLod::nodeBox(uint32_t level, uint32_t x, uint32_t z) const {
@@ -189,7 +280,7 @@ const std::vector<LodPatch>& TerrainLod::select(const LodView& view) {
     if (!errorsValid_ || errorWater_ != view.waterHeight) {
         computeErrors(view.waterHeight);
     }
-    view_ = view;
+    view_ = view; // the node boxes follow the view's water and scale
     computeRanges(view);
     patches_.clear();
     selectNode(levelCount() - 1, 0, 0, view.planes == nullptr);
@@ -199,7 +290,7 @@ const std::vector<LodPatch>& TerrainLod::select(const LodView& view) {
 bool TerrainLod::selectNode(uint32_t level, uint32_t x, uint32_t z, bool inside) {
     const Box box = nodeBox(level, x, z);
     const float distance = DistanceToBox(view_.camera, box.low, box.high);
-    if (distance >= levels_[level].radius) {
+    if (distance >= nodeRadius(level, x, z)) {
         return false;
     }
     if (!inside) {
@@ -212,7 +303,7 @@ bool TerrainLod::selectNode(uint32_t level, uint32_t x, uint32_t z, bool inside)
         }
         inside = result == 1;
     }
-    if (level == 0 || distance >= levels_[level - 1].radius) {
+    if (level == 0 || distance >= childRadius(level, x, z)) {
         addPatch(level, x, z, 0xf);
         return true;
     }
@@ -238,7 +329,17 @@ void TerrainLod::addPatch(uint32_t level, uint32_t x, uint32_t z, uint8_t quadra
     patch.quadrants = quadrants;
     patch.minY = box.low.y;
     patch.maxY = box.high.y;
+    patch.morphStarts = nodeStarts(level, x, z);
+    patch.morphSide = levels_[level].side;
     patches_.push_back(patch);
+}
+
+float TerrainLod::childRadius(uint32_t level, uint32_t x, uint32_t z) const {
+    float radius = 0.0f;
+    for (uint32_t q = 0; q < 4; ++q) {
+        radius = std::max(radius, nodeRadius(level - 1, 2 * x + (q & 1u), 2 * z + (q >> 1)));
+    }
+    return radius;
 }
 
 uint64_t TerrainLod::selectedTriangles() const {

@@ -56,18 +56,22 @@ void TerrainLodDrawing::setFrameUniforms(GLuint program, const TerrainLook& look
     SetUniform(program, "waterHeight", look.waterHeight);
     SetUniform(program, "heightScale", look.heightScale);
     SetUniform(program, "heightTextureSize", static_cast<float>(lod_.mapSize()));
+    SetUniform(program, "patchCells", static_cast<float>(lod_.patchCells()));
+    SetUniform(program, "morphGrowth", TerrainLod::kMorphGrowth);
     glUniform3f(glGetUniformLocation(program, "cameraPosition"), camera_.x, camera_.y, camera_.z);
 }
 
 void TerrainLodDrawing::drawPatches(GLuint program, const LodPatchMesh& mesh) const {
     const GLint origin = glGetUniformLocation(program, "patchOrigin");
     const GLint spacing = glGetUniformLocation(program, "patchSpacing");
-    const GLint morph = glGetUniformLocation(program, "morphRange");
+    const GLint starts = glGetUniformLocation(program, "morphStarts");
+    const GLint side = glGetUniformLocation(program, "morphSide");
     mesh.bind();
     for (const LodPatch& patch : lod_.patches()) {
         glUniform2f(origin, patch.originX, patch.originZ);
         glUniform1f(spacing, patch.spacing);
-        glUniform2f(morph, lod_.morphStart(patch.level), lod_.morphEnd(patch.level));
+        glUniform4fv(starts, 1, patch.morphStarts.data());
+        glUniform1f(side, patch.morphSide);
         mesh.drawQuadrants(patch.quadrants);
     }
     LodPatchMesh::unbind();

@@ -11,6 +11,8 @@
 // the vertex stage began to map the grid's extent onto the height texture's 0..1 range (so the
 // filtering switch shows): with nearest filtering the heights stay the same, but the normals of the
 // last row and column of vertices now take their left and upper neighbours from the edge texels.
+// lod_mode0.png alone was written again when the level of detail took each node's own error: the
+// wireframe shows the coarser patches over the lakes, while the shaded modes stayed as they were.
 #include "engine/Globals.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"
