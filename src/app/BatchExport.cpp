@@ -1,11 +1,15 @@
 #include "app/BatchExport.h"
 
+#include "app/ColourMapTextures.h"
 #include "app/SourcePictureChooser.h"
+#include "terrain/ColourMapExport.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/HeightMapOutput.h"
+#include "terrain/NormalMapExport.h"
 #include "terrain/RecipePictureLoad.h"
+#include "terrain/SplatMapExport.h"
 #include "terrain/SubdivisionRange.h"
 #include "terrain/TerrainBuild.h"
 #include "terrain/TerrainExport.h"
@@ -105,5 +109,27 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             },
             out, err);
     }
-    return ok ? 0 : 1;
+    return ok && writeMaps(built, recipe.mesh, seed, out, err) ? 0 : 1;
+}
+
+bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,
+                            std::ostream& out, std::ostream& err) const {
+    const HeightMapView view{built.heights, built.size};
+    auto written = [&](const std::optional<std::string>& file, auto write) {
+        return !file || Written(
+                            *file, view, seed,
+                            [&] {
+                                write(*file);
+                                return view.size;
+                            },
+                            out, err);
+    };
+    const SplatInputs splat{view, mesh, built.flow, built.deposition};
+    return written(options_.splatExport,
+                   [&](const std::string& file) { WriteSplatMaps(file, splat, SplatRules{}); }) &&
+           written(options_.normalMapExport,
+                   [&](const std::string& file) { WriteNormalMap(file, view, mesh, options_.normalMap); }) &&
+           written(options_.colourMapExport, [&](const std::string& file) {
+               WriteColourMap(file, view, mesh, LoadColourMapTextures(file));
+           });
 }

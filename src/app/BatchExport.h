@@ -5,6 +5,7 @@
 // one, as the viewer starts. The steps default to the least the picture allows, the seed to the clock.
 #include "app/Options.h"
 #include "terrain/HeightMapOutput.h"
+#include "terrain/TerrainBuild.h"
 #include "terrain/TerrainRecipe.h"
 
 #include <iosfwd>
@@ -22,6 +23,9 @@ class BatchExport {
     HeightMapOutputSettings heightMapOutput() const;
     // The recipe the options describe, its seed chosen (the clock's unless --seed), steps still 0.
     TerrainRecipe recipe() const;
+    // The splat, normal and colour maps asked for; false after an error.
+    bool writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed, std::ostream& out,
+                   std::ostream& err) const;
 
     const Options& options_;
 };

@@ -146,6 +146,40 @@ void AddExportOptions(CLI::App& app, Options& options) {
             "NAME"));
 }
 
+CLI::Validator PngFile() {
+    return CLI::Validator(
+        [](std::string& path) {
+            const ExportFormat* format = ExportFormatForPath(path, ExportKind::heightMap);
+            return format && format->extensions.front() == ".png" ? std::string()
+                                                                  : path + ": the file name must end in .png";
+        },
+        "FILE");
+}
+
+void AddMapOptions(CLI::App& app, Options& options) {
+    app.add_option(
+           "--export-splat", options.splatExport,
+           "Write the splat map of grass, rock, snow and sediment (.png RGBA, and FILE-LAYER.png per layer)")
+        ->check(PngFile());
+    app.add_option("--export-normal-map", options.normalMapExport,
+                   "Write the tangent-space normal map of the mesh (.png RGB)")
+        ->check(PngFile());
+    app.add_option("--normal-map-bits", options.normalMap.bits,
+                   "Bits per component of the normal map (8 or 16)")
+        ->check(CLI::IsMember({8, 16}))
+        ->capture_default_str();
+    app.add_option("--normal-map-convention", options.normalMap.convention,
+                   "Green up (OpenGL) or down (DirectX) in the normal map")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, NormalConvention>{{"opengl", NormalConvention::OpenGL},
+                                                    {"directx", NormalConvention::DirectX}},
+            CLI::ignore_case))
+        ->default_str("opengl");
+    app.add_option("--export-colour-map", options.colourMapExport,
+                   "Write the terrain-texturing colours seen from above, without light (.png RGB)")
+        ->check(PngFile());
+}
+
 std::string HomeFrom(const char* home) {
     if (home != nullptr && *home) {
         return home;
@@ -163,6 +197,7 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
     AddTerrainOptions(app, *this);
     AddErosionOptions(app, *this);
     AddExportOptions(app, *this);
+    AddMapOptions(app, *this);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

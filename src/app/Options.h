@@ -8,6 +8,7 @@
 // runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
 #include "terrain/ErosionSettings.h"
 #include "terrain/MeshSettings.h"
+#include "terrain/NormalMapExport.h"
 #include "terrain/Roughness.h"
 
 #include <cstdint>
@@ -26,7 +27,9 @@ class Options {
     std::optional<int> read(int argc, const char* const* argv, const Environment& environment,
                             std::ostream& out, std::ostream& err);
 
-    bool batch() const { return heightMapExport.has_value() || meshExport.has_value(); }
+    bool batch() const {
+        return heightMapExport || meshExport || splatExport || normalMapExport || colourMapExport;
+    }
     // HILLSCAPE_EXIT_AFTER_FRAMES's N: a positive whole number in decimal digits, else nothing.
     static std::optional<uint64_t> parseFrameCount(const char* text);
 
@@ -47,6 +50,11 @@ class Options {
     // The height map's side and engine preset (EnginePreset.h), checked against its file by batch mode.
     std::optional<uint16_t> exportSize;
     std::optional<std::string> preset;
+    // Maps of the terrain at the height map's side: splat weights, normals, colours.
+    std::optional<std::string> splatExport;
+    std::optional<std::string> normalMapExport;
+    NormalMapFormat normalMap;
+    std::optional<std::string> colourMapExport;
 
     // From the environment.
     std::string resourceDirectory; // empty: found beside the executable

@@ -1,65 +1,21 @@
 #include "terrain/TerrainSurface.h"
 
-#include <glm/geometric.hpp>
+#include "terrain/SurfaceSampler.h"
 
-#include <algorithm>
-#include <stdexcept>
-
-namespace {
-constexpr float kHalfSize = 256.0f;
-
-class SampleGrid {
-  public:
-    SampleGrid(const HeightMapView& heights, bool bilinear)
-        : map(heights), last(static_cast<int>(heights.size) - 1), linear(bilinear) {}
-    // The height the viewer reads at the texel corner (i, j), i and j from 0 to N.
-    float at(int i, int j) const {
-        if (!linear) {
-            return sample(i, j);
-        }
-        return ((sample(i - 1, j - 1) + sample(i - 1, j)) + (sample(i, j - 1) + sample(i, j))) * 0.25f;
-    }
-
-  private:
-    // The texel at (row, column), both clamped into the map as the texture's edge mode does.
-    float sample(int row, int column) const {
-        row = std::clamp(row, 0, last);
-        column = std::clamp(column, 0, last);
-        return map.samples[static_cast<size_t>(row) * map.size + static_cast<size_t>(column)];
-    }
-
-    const HeightMapView& map;
-    int last;
-    bool linear;
-};
-} // namespace
+#include <glm/common.hpp>
 
 TerrainSurface::TerrainSurface(const HeightMapView& map, const MeshSettings& settings) : cells_(map.size) {
-    if (map.size == 0 || map.samples.size() != size_t{map.size} * map.size) {
-        throw std::invalid_argument("a terrain surface needs a square height map");
-    }
-    const SampleGrid samples(map, settings.filterBilinearily);
-    const float cellSize = 2.0f * kHalfSize / static_cast<float>(cells_);
+    const SurfaceSampler sampler(map, settings);
+    const float halfSize = 0.5f * SurfaceSampler::kExtent;
     const uint32_t side = cells_ + 1;
     positions_.reserve(size_t{side} * side);
     normals_.reserve(size_t{side} * side);
     for (int row = 0; row < static_cast<int>(side); ++row) {
         for (int column = 0; column < static_cast<int>(side); ++column) {
-            const float height = samples.at(row, column);
-            positions_.emplace_back(-kHalfSize + static_cast<float>(column) * cellSize,
-                                    std::max(height, settings.waterHeight) * settings.heightScale,
-                                    -kHalfSize + static_cast<float>(row) * cellSize);
-            if (height < settings.waterHeight) {
-                normals_.emplace_back(0.0f, 1.0f, 0.0f);
-                continue;
-            }
-            const float left = samples.at(row, column - 1);
-            const float right = samples.at(row, column + 1);
-            const float above = samples.at(row - 1, column);
-            const float below = samples.at(row + 1, column);
-            normals_.push_back(
-                glm::normalize(glm::vec3((left - right) * settings.heightScale, 2.0f * cellSize,
-                                         (above - below) * settings.heightScale)));
+            positions_.emplace_back(-halfSize + static_cast<float>(column) * sampler.cellSize(),
+                                    sampler.surface(row, column),
+                                    -halfSize + static_cast<float>(row) * sampler.cellSize());
+            normals_.push_back(sampler.normal(row, column));
         }
     }
     lowest_ = highest_ = positions_.front();

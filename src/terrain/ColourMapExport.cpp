@@ -1,0 +1,118 @@
+#include "terrain/ColourMapExport.h"
+
+#include "terrain/ExportError.h"
+#include "terrain/RgbPngExport.h"
+#include "terrain/SurfaceSampler.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+using Rgb = std::array<float, 3>;
+
+float SmoothStep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+Rgb Mix(const Rgb& a, const Rgb& b, float t) {
+    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
+
+void AddWeighted(Rgb& sum, const Rgb& colour, float weight) {
+    for (size_t i = 0; i < 3; ++i) {
+        sum[i] += weight * colour[i];
+    }
+}
+
+enum Texture { kWater, kSand, kGrass, kRock, kSnow };
+constexpr float kLandRepeat = 12.0f;
+constexpr float kWaterRepeat = 40.0f;
+
+struct ColourPixel {
+    const std::array<MipmappedTexture, 5>& textures;
+    float groundPerPixel;
+
+    Rgb layer(Texture texture, float x, float z, float repeat) const {
+        const MipmappedTexture& t = textures[texture];
+        const float texels = static_cast<float>(t.side()) / repeat;
+        return t.read(x * texels, z * texels, groundPerPixel * texels);
+    }
+
+    // terrain.frag's terrainColour.
+    Rgb land(float x, float z, float height, float upness, float waterHeight, float variation) const {
+        const float raised = height + 0.15f * variation;
+        const float steep = 1.0f - upness;
+        const float grass = SmoothStep(0.008f, 0.025f, height + 0.02f * variation - waterHeight);
+        const float rock = std::max(SmoothStep(0.50f, 0.70f, raised), SmoothStep(0.22f, 0.40f, steep));
+        const float snow = SmoothStep(0.66f, 0.76f, raised) * (1.0f - SmoothStep(0.35f, 0.55f, steep));
+        const float weights[] = {(1.0f - grass) * (1.0f - rock) * (1.0f - snow),
+                                 grass * (1.0f - rock) * (1.0f - snow), rock * (1.0f - snow), snow};
+        const Texture layers[] = {kSand, kGrass, kRock, kSnow};
+        Rgb colour{0.0f, 0.0f, 0.0f};
+        for (size_t i = 0; i < 4; ++i) {
+            if (weights[i] > 0.0f) {
+                AddWeighted(colour, layer(layers[i], x, z, kLandRepeat), weights[i]);
+            }
+        }
+        const float shade = 0.9f + 0.4f * variation;
+        return {colour[0] * shade, colour[1] * shade, colour[2] * shade};
+    }
+
+    Rgb at(float x, float z, float height, float upness, float waterHeight) const {
+        const float variation = 0.25f * (std::sin(x * 0.043f + 1.7f * std::sin(z * 0.029f)) +
+                                         std::sin(z * 0.051f + 1.3f * std::sin(x * 0.033f)));
+        const float water = 1.0f - SmoothStep(waterHeight - 0.004f, waterHeight + 0.002f, height);
+        Rgb colour{0.0f, 0.0f, 0.0f};
+        if (water < 1.0f) {
+            colour = land(x, z, height, upness, waterHeight, variation);
+        }
+        if (water > 0.0f) {
+            const float depth = std::clamp((waterHeight - height) * 4.0f, 0.0f, 1.0f);
+            const Rgb sea = layer(kWater, x, z, kWaterRepeat);
+            colour = Mix(colour,
+                         {sea[0] * (1.0f - 0.5f * depth), sea[1] * (1.0f - 0.5f * depth),
+                          sea[2] * (1.0f - 0.5f * depth)},
+                         water);
+        }
+        return colour;
+    }
+};
+
+} // namespace
+
+std::vector<uint8_t> ColourMapPixels(const HeightMapView& map, const MeshSettings& settings,
+                                     const std::array<MipmappedTexture, 5>& textures) {
+    const SurfaceSampler sampler(map, settings);
+    const uint32_t side = map.size;
+    const ColourPixel pixel{textures, sampler.cellSize()};
+    std::vector<uint8_t> rgb(size_t{side} * side * 3);
+    tbb::parallel_for(tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
+        for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
+            const float z = -0.5f * SurfaceSampler::kExtent + static_cast<float>(row) * sampler.cellSize();
+            for (uint32_t column = 0; column < side; ++column) {
+                const int r = static_cast<int>(row);
+                const int c = static_cast<int>(column);
+                const float x =
+                    -0.5f * SurfaceSampler::kExtent + static_cast<float>(column) * sampler.cellSize();
+                const Rgb colour =
+                    pixel.at(x, z, sampler.height(r, c), sampler.normal(r, c).y, settings.waterHeight);
+                uint8_t* out = rgb.data() + (size_t{row} * side + column) * 3;
+                for (size_t i = 0; i < 3; ++i) {
+                    out[i] = static_cast<uint8_t>(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
+                }
+            }
+        }
+    });
+    return rgb;
+}
+
+void WriteColourMap(const std::string& path, const HeightMapView& map, const MeshSettings& settings,
+                    const std::array<MipmappedTexture, 5>& textures) {
+    WriteRgbPng(path, map.size, map.size, ColourMapPixels(map, settings, textures));
+}
