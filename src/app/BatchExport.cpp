@@ -69,7 +69,7 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     const std::string path = SourcePictureChooser::pathOf(recipe.picture);
     SourcePictureLoad load = LoadRecipePicture(recipe.picture, path);
     if (!load.picture) {
-        err << "hillscape: " << options_.picture.value_or(path) << ": " << load.error << "\n";
+        err << "hillscape: " << options_.picture.value_or(path) << ": " << RefusalWithCause(load) << "\n";
         return 1;
     }
     const SourcePicture& picture = *load.picture;

@@ -71,7 +71,7 @@ void FractalTerrain::chooseSourceImage(const void* sender) {
 void FractalTerrain::chooseDroppedImage(const std::string& path) {
     SourcePictureLoad result = LoadSourcePicture(path);
     if (!result.picture) {
-        CurrentPlatform().runAlert("Fractal Terrain", result.error, "OK");
+        SourcePictureChooser::alertRefused(path, result);
         return;
     }
     sourceImagePath = path;

@@ -61,7 +61,7 @@ SourcePicture SourcePictureChooser::chooseStartPicture(PopUpButton& popup, std::
         popup.selectItemAtIndex(kBuiltInPictureCount); // as when the file was chosen in the popup
         return std::move(*result.picture);
     }
-    CurrentPlatform().runAlert("Fractal Terrain", result.error, "OK");
+    alertRefused(picture, result);
     popup.selectItemAtIndex(0);
     return chooseAcceptablePicture(popup, path);
 }
@@ -73,13 +73,20 @@ SourcePicture SourcePictureChooser::chooseAcceptablePicture(PopUpButton& popup, 
         if (result.picture) {
             return std::move(*result.picture);
         }
-        const std::string& message = result.error;
         if (builtIn) {
             // Choosing the same entry again would fail the same way.
-            FatalError("Error: the built-in picture %s can't be used: %s\n", path.c_str(), message.c_str());
+            FatalError("Error: the built-in picture %s can't be used: %s\n", path.c_str(),
+                       RefusalWithCause(result).c_str());
         }
-        CurrentPlatform().runAlert("Fractal Terrain", message, "OK");
+        alertRefused(path, result);
     }
+}
+
+void SourcePictureChooser::alertRefused(const std::string& path, const SourcePictureLoad& load) {
+    if (!load.cause.empty()) {
+        LogMessage("%s: %s", path.c_str(), RefusalWithCause(load).c_str());
+    }
+    CurrentPlatform().runAlert("Fractal Terrain", load.error, "OK");
 }
 
 bool SourcePictureChooser::selectPath(PopUpButton& popup, std::string& path) const {

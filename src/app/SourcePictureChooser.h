@@ -32,6 +32,9 @@ class SourcePictureChooser {
     // its alert, after which the popup falls back to entry 0 as after a cancelled file choice.
     SourcePicture chooseStartPicture(PopUpButton& popup, std::string& path, const std::string& picture) const;
 
+    // The alert for a refused user picture; its cause, which the alert's text leaves out, goes to the log.
+    static void alertRefused(const std::string& path, const SourcePictureLoad& load);
+
   private:
     // Sets path from the popup; true for a built-in picture.
     bool selectPath(PopUpButton& popup, std::string& path) const;

@@ -9,7 +9,7 @@
 #include "engine/Platform.h"
 #include "engine/Resources.h"
 #include "engine/StringFormat.h"
-#include "image/MappedFile.h"
+#include "image/RegularFile.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -24,8 +24,8 @@ constexpr const char* kInvalidOctree = "Error: the file named %s doesn't seem to
     FatalError(kInvalidOctree, name.c_str());
 }
 
-// The resource's bytes, or nothing when there is no such readable file. The file is mapped, not read,
-// until its length is known: one longer than any mesh can be is refused before anything is allocated.
+// The resource's bytes, or nothing when there is no such readable file. A file longer than any mesh
+// can be is refused after reading no more than that.
 std::optional<std::vector<uint8_t>> ReadResourceBytes(const std::string& name, const std::string& type) {
     std::optional<std::string> path = PathForResource(name, type);
     if (!path) {
@@ -38,14 +38,14 @@ std::optional<std::vector<uint8_t>> ReadResourceBytes(const std::string& name, c
         }
         return std::nullopt;
     }
-    const MappedFile file(*path);
-    if (!file.opened()) {
+    RegularFileRead file = ReadRegularFile(*path, kOctreeFileLimit);
+    if (!file.bytes) {
         FatalError("Error: the octree file %s can't be read", path->c_str());
     }
-    if (file.bytes().size() > kOctreeFileLimit) {
+    if (file.longerThanLimit) {
         InvalidOctree(name, "longer than any mesh file can be");
     }
-    return std::vector<uint8_t>(file.bytes().begin(), file.bytes().end());
+    return std::move(*file.bytes);
 }
 
 // The plain file wins; a compressed one is only read when there is none.

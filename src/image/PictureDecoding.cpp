@@ -2,9 +2,9 @@
 
 #include "image/BmpCodec.h"
 #include "image/JpegCodec.h"
-#include "image/MappedFile.h"
 #include "image/NetpbmCodec.h"
 #include "image/PngCodec.h"
+#include "image/RegularFile.h"
 #include "image/TiffCodec.h"
 
 #include <string>
@@ -30,6 +30,14 @@ const Decoder kDecoders[] = {
 };
 
 const char* const kUnknownFormat = "not a picture of a known format";
+
+bool LargerThan(PictureSize size, uint32_t maxSide) {
+    return size.width > maxSide || size.height > maxSide;
+}
+
+std::string TooLargeReason(uint32_t maxSide) {
+    return "larger than " + std::to_string(maxSide) + " pixels a side";
+}
 
 const Decoder* DecoderFor(std::span<const uint8_t> bytes) {
     for (const Decoder& decoder : kDecoders) {
@@ -59,8 +67,8 @@ PictureDecode DecodePicture(std::span<const uint8_t> bytes, uint32_t maxSide) {
         return DecodeRefused(read.reason);
     }
     const PictureSize size = *read.size;
-    if (size.width > maxSide || size.height > maxSide) {
-        return DecodeRefused("larger than " + std::to_string(maxSide) + " pixels a side");
+    if (LargerThan(size, maxSide)) {
+        return DecodeRefused(TooLargeReason(maxSide));
     }
     PictureDecode decode = DecoderFor(bytes)->decode(bytes, maxSide);
     // Decoders that read their header again must agree with the first reading.
@@ -71,12 +79,30 @@ PictureDecode DecodePicture(std::span<const uint8_t> bytes, uint32_t maxSide) {
     return decode;
 }
 
+size_t PictureFileLimit(uint32_t maxSide) {
+    constexpr size_t kBytesPerPixel = 2 * 4 * sizeof(float);
+    return size_t{maxSide} * maxSide * kBytesPerPixel;
+}
+
+std::string PictureFileTooLongReason(uint32_t maxSide) {
+    return "longer than any file of a picture of at most " + std::to_string(maxSide) + " pixels a side";
+}
+
 PictureDecode DecodePictureFile(const std::string& path, uint32_t maxSide) {
-    const MappedFile file(path);
-    if (!file.opened()) {
-        return DecodeRefused("can't read the file");
+    const RegularFileRead file = ReadRegularFile(path, PictureFileLimit(maxSide));
+    if (!file.bytes) {
+        return DecodeRefused(file.cause);
     }
-    return DecodePicture(file.bytes(), maxSide);
+    if (file.longerThanLimit) {
+        // Only the header is read: the file's length alone refuses it.
+        const PictureSizeRead read = ReadPictureSize(*file.bytes);
+        if (!read.size) {
+            return DecodeRefused(read.reason);
+        }
+        return DecodeRefused(LargerThan(*read.size, maxSide) ? TooLargeReason(maxSide)
+                                                             : PictureFileTooLongReason(maxSide));
+    }
+    return DecodePicture(*file.bytes, maxSide);
 }
 
 const std::vector<std::string>& PictureFileTypes() {

@@ -15,7 +15,13 @@ PictureSizeRead ReadPictureSize(std::span<const uint8_t> bytes);
 // anything is decoded; so is a file no decoder recognises.
 PictureDecode DecodePicture(std::span<const uint8_t> bytes, uint32_t maxSide);
 
-// The file's whole contents read the same way, through a read-only mapping.
+// The most bytes read from a picture file of at most maxSide a side: room for four float
+// components a pixel, uncompressed, twice over. Only the first bytes of a longer file are read.
+size_t PictureFileLimit(uint32_t maxSide);
+std::string PictureFileTooLongReason(uint32_t maxSide);
+
+// The file read into memory (image/RegularFile.h), then decoded as above; a file longer than the
+// limit is refused, as too large when its header says so.
 PictureDecode DecodePictureFile(const std::string& path, uint32_t maxSide);
 
 // File name extensions of the formats above, for a file chooser.

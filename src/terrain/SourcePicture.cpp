@@ -1,7 +1,7 @@
 #include "terrain/SourcePicture.h"
 
-#include "image/MappedFile.h"
 #include "image/PictureDecoding.h"
+#include "image/RegularFile.h"
 #include "terrain/Sha256.h"
 
 #include <algorithm>
@@ -18,8 +18,8 @@ const char* const kTooBig = "The image selected is too big (max. 1024x1024). Ple
 const char* const kNotPowerOfTwo =
     "The image selected doesn't have power-of-two dimensions (at 72 DPI!!). Please try again.";
 
-SourcePictureLoad Refused(const char* message) {
-    return SourcePictureLoad{std::nullopt, message};
+SourcePictureLoad Refused(const char* message, std::string cause = {}) {
+    return SourcePictureLoad{std::nullopt, message, std::move(cause)};
 }
 
 // The first test that the picture's size fails, or nothing when it passes them all.
@@ -53,29 +53,42 @@ std::vector<float> Luminance(const Picture& picture) {
     return samples;
 }
 
-} // namespace
-
-SourcePictureLoad LoadSourcePicture(const std::string& path) {
-    const MappedFile file(path);
-    return LoadSourcePictureFromMemory(file.bytes().data(), file.bytes().size());
-}
-
-SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length) {
-    const std::span<const uint8_t> bytes(data, length);
+// The bytes are the whole file, or only its first bytes when it is longer than any picture can be.
+SourcePictureLoad LoadFromBytes(std::span<const uint8_t> bytes, bool whole) {
     // The tests need only the header: nothing is decoded for a picture they refuse.
     const PictureSizeRead read = ReadPictureSize(bytes);
     if (!read.size)
-        return Refused(kNotAnImage);
+        return Refused(kNotAnImage, read.reason);
     if (const char* message = SizeTestFailed(read.size->width, read.size->height))
         return Refused(message);
+    if (!whole)
+        return Refused(kNotAnImage, PictureFileTooLongReason(kMaxPictureSize));
     const PictureDecode decode = DecodePicture(bytes, kMaxPictureSize);
     if (!decode.picture)
-        return Refused(kNotAnImage);
+        return Refused(kNotAnImage, decode.reason);
     std::vector<float> samples = Luminance(*decode.picture);
     // Float samples near the largest float can weigh up to infinity, which no height map can hold.
     if (!std::all_of(samples.begin(), samples.end(), [](float sample) { return std::isfinite(sample); }))
-        return Refused(kNotAnImage);
+        return Refused(kNotAnImage, "a sample is too large for a height");
     return SourcePictureLoad{SourcePicture{static_cast<uint16_t>(decode.picture->width()), std::move(samples),
-                                           Sha256Hex(data, length)},
+                                           Sha256Hex(bytes.data(), bytes.size())},
+                             {},
                              {}};
+}
+
+} // namespace
+
+SourcePictureLoad LoadSourcePicture(const std::string& path) {
+    const RegularFileRead file = ReadRegularFile(path, PictureFileLimit(kMaxPictureSize));
+    if (!file.bytes)
+        return Refused(kNotAnImage, file.cause);
+    return LoadFromBytes(*file.bytes, !file.longerThanLimit);
+}
+
+SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length) {
+    return LoadFromBytes({data, length}, true);
+}
+
+std::string RefusalWithCause(const SourcePictureLoad& load) {
+    return load.error + (load.cause.empty() ? "" : " (" + load.cause + ")");
 }

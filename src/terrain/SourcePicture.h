@@ -19,14 +19,20 @@ struct SourcePicture {
     std::string sha256;
 };
 
-// Either the accepted picture or the message that tells the user why it was refused.
+// Either the accepted picture or the message that tells the user why it was refused, with the
+// cause behind the message where it says less than the cause (a missing file, a folder, the
+// decoder's reason), for stderr and the batch mode.
 struct SourcePictureLoad {
     std::optional<SourcePicture> picture;
     std::string error;
+    std::string cause;
 };
 
 // The size is read from the file's header before anything is decoded, so an oversized picture is
 // refused without allocating for it, whatever the file's length. 16-bit and float pictures keep
-// their precision.
+// their precision. The file is read through image/RegularFile.h.
 SourcePictureLoad LoadSourcePicture(const std::string& path);
 SourcePictureLoad LoadSourcePictureFromMemory(const uint8_t* data, size_t length);
+
+// "MESSAGE (CAUSE)" for a refused load, the cause left out when there is none.
+std::string RefusalWithCause(const SourcePictureLoad& load);

@@ -146,6 +146,25 @@ run --export-heightmap broken-out.png broken.png
 expect_status 1 "broken picture"
 expect_err "broken.png: The file selected doesn't seem to be a valid image file. Please try again." "broken picture"
 [[ -e broken-out.png ]] && fail "a file was written for a broken picture"
+# Each refusal names its cause; a FIFO or a device is refused at once (the bound only ends a hang).
+mkfifo pipe.png
+mkdir folder.png
+while IFS='|' read -r picture cause; do
+    set +e
+    env -u DISPLAY HOME="$work" timeout 60 "$binary" --export-heightmap special-out.png "$picture" >out 2>err
+    status=$?
+    set -e
+    expect_status 1 "$picture as the picture"
+    expect_err "$picture: The file selected doesn't seem to be a valid image file. Please try again. ($cause)" \
+        "$picture as the picture"
+done <<'CASES'
+pipe.png|it is a FIFO, not a regular file
+/dev/zero|it is a device, not a regular file
+folder.png|it is a folder
+absent.png|No such file or directory
+broken.png|not a picture of a known format
+CASES
+[[ -e special-out.png ]] && fail "a file was written for a special file as the picture"
 run --export-heightmap wide-out.png --steps 4 Mountains
 expect_status 2 "steps beyond the picture"
 expect_err "--steps: 4 is outside the range 0 to 2 for a 256x256 picture" "steps beyond the picture"
@@ -176,6 +195,11 @@ view broken.png
 expect_status 0 "viewer with broken.png"
 expect_err "Fractal Terrain: The file selected doesn't seem to be a valid image file. Please try again." "viewer with broken.png"
 expect_err "hillscape: 3 frames drawn" "viewer with broken.png"
+view pipe.png
+expect_status 0 "viewer with a FIFO"
+expect_err "Fractal Terrain: The file selected doesn't seem to be a valid image file. Please try again." "viewer with a FIFO"
+expect_err "pipe.png: The file selected doesn't seem to be a valid image file. Please try again. (it is a FIFO" \
+    "viewer with a FIFO"
 
 if ((failures > 0)); then
     echo "$failures failures" >&2

@@ -132,9 +132,8 @@ TEST_F(BatchExportTest, ABuiltInNameIsTheResourceWhateverTheWorkingDirectoryHold
     EXPECT_EQ(std::filesystem::file_size("map.r16"), 256u * 256u * 2u);
     options.picture = "./Canyon";
     EXPECT_EQ(run(options), 1);
-    EXPECT_EQ(
-        err,
-        "hillscape: ./Canyon: The file selected doesn't seem to be a valid image file. Please try again.\n");
+    EXPECT_EQ(err, "hillscape: ./Canyon: The file selected doesn't seem to be a valid image file. Please try "
+                   "again. (not a picture of a known format)\n");
     std::filesystem::current_path(saved);
 }
 

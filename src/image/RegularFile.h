@@ -1,0 +1,21 @@
+#pragma once
+// The one way to read a file a user named (pictures, and any other file a user hands us). It is opened
+// without blocking and must be a regular file, so a FIFO or a device in its place is refused at once
+// instead of holding the process up; it is read into memory, never mapped, so a file that shrinks or
+// changes while we read it gives at worst bytes no decoder accepts, never a SIGBUS.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RegularFileRead {
+    // The file's first bytes, at most the limit; nothing when it could not be read.
+    std::optional<std::vector<uint8_t>> bytes;
+    // True when the file holds more than the limit, of which only the first bytes were read.
+    bool longerThanLimit = false;
+    // Why there are no bytes, for a person: "No such file or directory", "it is a folder", ...
+    std::string cause;
+};
+
+RegularFileRead ReadRegularFile(const std::string& path, size_t limit);
