@@ -4,6 +4,7 @@
 #include "image/PictureDecoding.h"
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 namespace {
@@ -34,24 +35,59 @@ void SetFiltering(GLint minFilter, GLint magFilter, GLint generateMipmaps, float
 
 } // namespace
 
+namespace {
+// A texture file decoded into texels, or why it could not be.
+struct TextureTexels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgba;
+    std::string failure;
+};
+
+// The first image of the file, top row first; no GL, so it can run beside other decodes.
+TextureTexels DecodeTextureFile(const std::string& path) {
+    const PictureDecode decode = DecodePictureFile(path, kMaxTextureSide);
+    if (!decode.picture) {
+        return {0, 0, {}, decode.reason};
+    }
+    TextureTexels texels{decode.picture->width(), decode.picture->height(), decode.picture->rgba8(), {}};
+    PremultiplyAlpha(texels.rgba);
+    return texels;
+}
+
+GLuint UploadTexture(const std::string& path, const TextureTexels& texels, GLint minFilter, GLint magFilter,
+                     GLint generateMipmaps, float anisotropy) {
+    if (!texels.failure.empty()) {
+        FatalError("Error: can't load texture %s: %s\n", path.c_str(), texels.failure.c_str());
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    SetFiltering(minFilter, magFilter, generateMipmaps, anisotropy);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(texels.width),
+                 static_cast<GLsizei>(texels.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.rgba.data());
+    return texture;
+}
+} // namespace
+
 GLuint LoadTexture(const std::optional<std::string>& path, GLint minFilter, GLint magFilter,
                    GLint generateMipmaps, float anisotropy) {
     if (!path) {
         FatalError("Error: can't load nil texture");
     }
-    // The first image of the file, top row first.
-    const PictureDecode decode = DecodePictureFile(*path, kMaxTextureSide);
-    if (!decode.picture) {
-        FatalError("Error: can't load texture %s: %s\n", path->c_str(), decode.reason.c_str());
-    }
-    std::vector<uint8_t> rgba = decode.picture->rgba8();
-    PremultiplyAlpha(rgba);
+    return UploadTexture(*path, DecodeTextureFile(*path), minFilter, magFilter, generateMipmaps, anisotropy);
+}
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    SetFiltering(minFilter, magFilter, generateMipmaps, anisotropy);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(decode.picture->width()),
-                 static_cast<GLsizei>(decode.picture->height()), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return texture;
+std::vector<GLuint> LoadTextures(const std::vector<std::string>& paths, GLint minFilter, GLint magFilter,
+                                 GLint generateMipmaps, float anisotropy) {
+    std::vector<std::future<TextureTexels>> decodes;
+    for (const std::string& path : paths) {
+        decodes.push_back(std::async(std::launch::async, DecodeTextureFile, path));
+    }
+    std::vector<GLuint> textures;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        textures.push_back(
+            UploadTexture(paths[i], decodes[i].get(), minFilter, magFilter, generateMipmaps, anisotropy));
+    }
+    return textures;
 }

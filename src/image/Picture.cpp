@@ -12,7 +12,30 @@ float Picture::component(size_t pixel, int channel) const {
     return std::visit([&](const auto& values) { return values[index] / componentMax_; }, components_);
 }
 
+namespace {
+// The textures' common case, 8-bit components of full range: the bytes as they are, without the
+// per-component conversion through float (a tenth of the start-up for the five terrain textures).
+std::vector<uint8_t> Rgba8FromBytes(const std::vector<uint8_t>& bytes, int channels, size_t pixelCount) {
+    std::vector<uint8_t> rgba(pixelCount * 4);
+    const bool colour = channels >= 3;
+    const bool alpha = channels == 2 || channels == 4;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const uint8_t* in = bytes.data() + i * static_cast<size_t>(channels);
+        uint8_t* out = rgba.data() + 4 * i;
+        out[0] = in[0];
+        out[1] = in[colour ? 1 : 0];
+        out[2] = in[colour ? 2 : 0];
+        out[3] = alpha ? in[channels - 1] : 255;
+    }
+    return rgba;
+}
+} // namespace
+
 std::vector<uint8_t> Picture::rgba8() const {
+    if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&components_);
+        bytes && componentMax_ == 255.0f) {
+        return Rgba8FromBytes(*bytes, channels_, pixelCount());
+    }
     std::vector<uint8_t> rgba(pixelCount() * 4);
     const int colourStep = hasColour() ? 1 : 0;
     const int alphaChannel = channels_ - 1;
