@@ -8,12 +8,20 @@
 #include "engine/Scene.h"
 #include "engine/SimulationRegistry.h"
 
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
 namespace {
 const vector3f kStartPosition(300.0f, 250.0f, 0.0f);
 const vector3f kStartRotation(-45.0f, 90.0f, 0.0f);
 constexpr int32_t kCameraAxisConfiguration = 36; // X, then Y, then Z
-// Distance a held camera key flies per frame: the 512-unit terrain in about four seconds at 60 Hz.
-constexpr float kKeyStep = 2.0f;
+// Distance a held camera key flies per second: the 512-unit terrain in about four seconds, 2 units
+// a frame at the nominal 60 Hz, at any frame rate.
+constexpr double kKeySpeed = 120.0;
+constexpr double kNominalFrame = 1.0 / 60.0;
+// A frame that took longer (a rebuild, a stall) flies no further than one this long.
+constexpr double kLongestKeyFrame = 0.5;
 } // namespace
 
 TerrainSimulation::TerrainSimulation() {
@@ -44,7 +52,25 @@ void TerrainSimulation::update() {
     Camera& camera = scene->camera();
     camera.setPositionByMovingForward(speed_);
     const KeyFlight flight = KeyFlight::fromPressedKeys(pressedKeys);
-    camera.setPosition(camera.position() + flight.movement(camera.getLookAt(), kKeyStep));
+    const float step = static_cast<float>(kKeySpeed * secondsSinceLastUpdate());
+    camera.setPosition(camera.position() + flight.movement(camera.getLookAt(), step));
+}
+
+double TerrainSimulation::secondsSinceLastUpdate() {
+    const double now = clock_();
+    const double seconds =
+        lastUpdate_ ? std::clamp(now - *lastUpdate_, 0.0, kLongestKeyFrame) : kNominalFrame;
+    lastUpdate_ = now;
+    return seconds;
+}
+
+void TerrainSimulation::useClock(std::function<double()> clock) {
+    clock_ = std::move(clock);
+    lastUpdate_.reset();
+}
+
+double TerrainSimulation::steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void TerrainSimulation::scrollWheel(const MouseEvent& event) {

@@ -1,8 +1,11 @@
 #pragma once
 // The application's simulation: assembles the scene (light, terrain, camera pose, first build)
-// and then flies the camera: the wheel sets the forward speed, drags turn it, held camera keys
-// move it (KeyFlight).
+// and then flies the camera: the wheel sets the forward speed per frame, drags turn it, held
+// camera keys move it (KeyFlight) a distance per second, measured on its clock.
 #include "engine/Simulation.h"
+
+#include <functional>
+#include <optional>
 
 class TerrainSimulation : public Simulation, public MouseDraggedHandler, public ScrollWheelHandler {
   public:
@@ -16,9 +19,16 @@ class TerrainSimulation : public Simulation, public MouseDraggedHandler, public 
     void resetCamera();
 
     float speed() const { return speed_; }
+    // The clock the keys' flight is timed on, in seconds (the steady clock unless a test sets one).
+    void useClock(std::function<double()> clock);
+    static double steadySeconds();
 
   private:
+    double secondsSinceLastUpdate();
+
     float speed_ = 0.0f;
+    std::function<double()> clock_ = steadySeconds;
+    std::optional<double> lastUpdate_;
 };
 
 // Makes "TerrainSimulation" known to CreateSimulationNamed.

@@ -451,9 +451,12 @@ TEST_F(FractalTerrainGL, WheelAndDragFlyTheCamera) {
     EXPECT_EQ(camera.position(), vector3f(300, 250, 0));
     EXPECT_EQ(camera.rotation(), vector3f(-45, 90, 0));
 }
-// Held camera keys fly once per frame through pressedKeys, while F3 to F6 still toggle once per press.
+// Held camera keys fly through pressedKeys, 2 units a frame at 60 Hz, while F3 to F6 still toggle
+// once per press.
 TEST_F(FractalTerrainGL, HeldCameraKeysFlyEachFrameBesideTheDebugKeys) {
     Camera& camera = scene->camera();
+    double now = 0.0;
+    simulation->useClock([&now] { return now += 1.0 / 60.0; });
     simulation->resetCamera();
     const vector3f look = camera.getLookAt();
     const uint8_t boxes = globalSettings.displayOctree;
@@ -477,6 +480,43 @@ TEST_F(FractalTerrainGL, HeldCameraKeysFlyEachFrameBesideTheDebugKeys) {
     EXPECT_EQ(camera.position(), still);
     globalSettings.displayOctree = boxes;
     simulation->resetCamera();
+    simulation->useClock(TerrainSimulation::steadySeconds);
+}
+
+// The keys fly the same distance per second at any frame rate (per frame they flew 10 units a
+// second at 2.7 frames per second and 25 at 12.6); a stall flies no further than half a second.
+TEST_F(FractalTerrainGL, HeldCameraKeysFlyTheSameDistancePerSecondAtAnyFrameRate) {
+    struct Case {
+        double framesPerSecond;
+        double seconds;
+        float distance;
+    };
+    const Case cases[] = {{2.7, 10.0, 1200.0f},
+                          {12.6, 5.0, 600.0f},
+                          {60.0, 1.0, 120.0f},
+                          {144.0, 2.0, 240.0f},
+                          {0.5, 4.0, 120.0f}};
+    Camera& camera = scene->camera();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.framesPerSecond);
+        double now = 0.0;
+        simulation->useClock([&now] { return now; });
+        simulation->resetCamera();
+        const vector3f start = camera.position();
+        pressedKeys = {"100"}; // d held: sideways, level with the ground
+        scene->update();       // the clock starts with the first frame
+        const vector3f first = camera.position();
+        const int frames = static_cast<int>(std::lround(c.seconds * c.framesPerSecond));
+        for (int i = 0; i < frames; ++i) {
+            now += 1.0 / c.framesPerSecond;
+            scene->update();
+        }
+        EXPECT_NEAR(glm::distance(camera.position(), first), c.distance, c.distance * 1e-4f);
+        EXPECT_NEAR(glm::distance(first, start), 2.0f, 1e-4f);
+    }
+    pressedKeys.clear();
+    simulation->resetCamera();
+    simulation->useClock(TerrainSimulation::steadySeconds);
 }
 
 // A dropped file goes through the chooser's tests: an accepted one becomes the picture as if chosen
