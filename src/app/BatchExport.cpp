@@ -42,6 +42,7 @@ TerrainRecipe BatchExport::recipe() const {
     TerrainRecipe recipe;
     recipe.picture = SourcePictureChooser::recipePictureNamed(
         options_.picture.value_or(SourcePictureChooser::popupTitles().front()));
+    recipe.largeMaps = options_.largeMaps;
     recipe.roughness = options_.roughness;
     recipe.erosion = options_.erosion;
     recipe.mesh = options_.mesh;
@@ -74,7 +75,7 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     }
     const SourcePicture& picture = *load.picture;
     recipe.picture.sha256 = recipe.picture.builtIn.empty() ? picture.sha256 : "";
-    const SubdivisionRange range = SubdivisionRangeForSize(picture.size, options_.largeMaps);
+    const SubdivisionRange range = SubdivisionRangeForSize(picture.size, recipe.largeMaps);
     const int steps = options_.steps.value_or(range.minValue);
     if (steps < range.minValue || steps > range.maxValue) {
         err << "hillscape: --steps: " << steps << " is outside the range " << range.minValue << " to "

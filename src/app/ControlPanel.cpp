@@ -184,8 +184,8 @@ void ControlPanel::drawSubdivision() {
     placeItem("subdivision");
     ImGui::EndDisabled();
     drawTickMarks(slider);
-    if (ImGui::Checkbox("Large maps", &terrain_.largeMaps)) {
-        later([this] { terrain_.largeMapsChanged(&terrain_.largeMaps); });
+    if (ImGui::Checkbox("Large maps", &terrain_.recipe.largeMaps)) {
+        later([this] { terrain_.largeMapsChanged(&terrain_.recipe.largeMaps); });
     }
     placeItem("large-maps");
 }
@@ -451,6 +451,9 @@ void ControlPanel::drawInfo() {
     InfoRow("Drawn, level of detail",
             terrain_.drawsLevelOfDetail() ? std::to_string(triangles.drawn) : "off");
     InfoRow("Generation time", terrain_.generationTimingField.stringValue);
+    for (const auto& [label, value] : terrain_.buildFigures().rows()) {
+        InfoRow(label.c_str(), value);
+    }
     InfoRow("Frame time", terrain_.frameTimingField.stringValue);
     ImGui::EndTable();
 }

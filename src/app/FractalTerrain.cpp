@@ -16,6 +16,14 @@
 FractalTerrain* gFractalTerrain = nullptr;
 
 namespace {
+double MillisecondsSince(std::chrono::steady_clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+uint64_t FloatBytes(const std::vector<float>& samples) {
+    return uint64_t{samples.capacity()} * sizeof(float);
+}
+
 int Log2Truncated(uint32_t value) {
     return static_cast<int>(std::log2(static_cast<double>(value)));
 }
@@ -95,7 +103,7 @@ void FractalTerrain::fitSubdivisionSlider() {
 }
 
 void FractalTerrain::fitSubdivisionRange() {
-    SubdivisionRange range = SubdivisionRangeForSize(sourceImageSize, largeMaps);
+    SubdivisionRange range = SubdivisionRangeForSize(sourceImageSize, recipe.largeMaps);
     subdivisionSlider.minValue = range.minValue;
     subdivisionSlider.maxValue = range.maxValue;
     subdivisionSlider.numberOfTickMarks =
@@ -141,6 +149,21 @@ void FractalTerrain::fitScaleToHeights() {
     }
 }
 
+BuildFigures FractalTerrain::buildFigures() const {
+    BuildFigures figures;
+    figures.cpuBytes = FloatBytes(sourceImage) + FloatBytes(heightMap) + FloatBytes(subdivided_) +
+                       FloatBytes(flowMask) + FloatBytes(depositionMask) + FloatBytes(beforeRun_.heights) +
+                       FloatBytes(beforeRun_.flow) + FloatBytes(beforeRun_.deposition) + lod().memoryBytes();
+    const uint64_t texels = uint64_t{heightMapSize} * heightMapSize;
+    // One float per texel; the height texture's mipmaps add a third.
+    figures.textureBytes =
+        texels * sizeof(float) * 4 / 3 + (flowMask.empty() ? 0 : 2 * texels * sizeof(float));
+    figures.erosionMilliseconds = erosionMilliseconds_;
+    figures.errorMilliseconds = lod().errorMilliseconds();
+    figures.uploadMilliseconds = uploadMilliseconds_;
+    return figures;
+}
+
 void FractalTerrain::rebuild(const void* /*sender*/) {
     if (!resources_.created()) {
         resources_.create();
@@ -161,7 +184,9 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
 void FractalTerrain::uploadHeightMap() {
     fitScaleToHeights();
     filter(this);
+    const auto began = std::chrono::steady_clock::now();
     resources_.uploadHeightMap(heightMap, heightMapSize);
+    uploadMilliseconds_ = MillisecondsSince(began);
     drawing_.heightMapChanged();
 }
 
@@ -183,6 +208,8 @@ void FractalTerrain::startErosion() {
         return;
     }
     erosion_.start(subdivided_, heightMapSize, recipe.erosion, ErosionThreadsBesideTheView());
+    erosionBegan_ = std::chrono::steady_clock::now();
+    erosionMilliseconds_.reset();
 }
 
 void FractalTerrain::show(ShownTerrain terrain) {
@@ -200,6 +227,7 @@ void FractalTerrain::show(ShownTerrain terrain) {
 void FractalTerrain::collectErosion() {
     if (std::optional<ErodedTerrain> eroded = erosion_.takeResult()) {
         const int steps = eroded->steps;
+        erosionMilliseconds_ = MillisecondsSince(erosionBegan_);
         show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
               AppliedErosion{recipe.erosion, steps}});
     } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {

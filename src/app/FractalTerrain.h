@@ -3,6 +3,7 @@
 // height and terrain textures, the grid meshes of the seven sizes, and the panel state. It holds
 // the fields and runs the actions; picture choice, timed subdivision, GL resources, the mesh
 // cache and the drawing are each done by a collaborator below.
+#include "app/BuildFigures.h"
 #include "app/ErosionStatus.h"
 #include "app/PopUpButton.h"
 #include "app/Slider.h"
@@ -21,6 +22,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +46,7 @@ class FractalTerrain : public SceneNode {
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();
     void filter(const void* sender);
-    // largeMaps changed: the steps slider's range follows, and a map it no longer allows is rebuilt
+    // recipe.largeMaps changed: the steps slider's range follows, and a map it no longer allows is rebuilt
     // at the largest steps it does.
     void largeMapsChanged(const void* sender);
     void stopCamera(const void* sender);
@@ -79,8 +81,6 @@ class FractalTerrain : public SceneNode {
     uint16_t sourceImageSize = 0;
     uint16_t heightMapSize = 0;
     std::string sourceImagePath;
-    // Steps on to maps of 8192 a side, drawn through the level of detail only; off at start.
-    bool largeMaps = false;
     uint8_t renderMode = 0; // 0 wireframe, 1 shading, 2 height coding, 3 terrain texturing
     bool overlayHeightmap = false;
     bool addWireframe = false;
@@ -115,6 +115,8 @@ class FractalTerrain : public SceneNode {
     const TerrainLod& lod() const { return drawing_.lod(); }
 
     static std::string frameTimingText(uint64_t nanoseconds);
+    // The memory the map takes and its stages' times, for the panel.
+    BuildFigures buildFigures() const;
 
   protected:
     const char* className() const override { return "FractalTerrain"; }
@@ -124,7 +126,7 @@ class FractalTerrain : public SceneNode {
     // Subdivides with the recipe as it stands, its seed included.
     void subdivideRecipe();
     void fitSubdivisionSlider();
-    // The slider's range for the picture and largeMaps, the steps kept where it still allows them.
+    // The slider's range for the picture and recipe.largeMaps, the steps kept where it still allows them.
     void fitSubdivisionRange();
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
@@ -149,6 +151,10 @@ class FractalTerrain : public SceneNode {
     BackgroundErosion erosion_;
     // The map as subdivision made it, which every run of erosion starts from.
     std::vector<float> subdivided_;
+    // When the erosion on its way began, and how long the stages of the map on screen took.
+    std::chrono::steady_clock::time_point erosionBegan_;
+    std::optional<double> erosionMilliseconds_;
+    std::optional<double> uploadMilliseconds_;
     std::optional<AppliedErosion> shownErosion_;
     // What was on screen before the run that goes on.
     ShownTerrain beforeRun_;

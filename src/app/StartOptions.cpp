@@ -4,7 +4,7 @@
 #include "engine/Platform.h"
 
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
-    terrain.largeMaps = options.largeMaps;
+    terrain.recipe.largeMaps = options.largeMaps;
     terrain.largeMapsChanged(&options);
     if (options.steps) {
         if (*options.steps >= terrain.subdivisionSlider.minValue &&

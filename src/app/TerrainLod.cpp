@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -111,6 +112,7 @@ float TerrainLod::vertexHeight(uint32_t row, uint32_t column) const {
 }
 
 void TerrainLod::computeErrors(float waterHeight) {
+    const auto began = std::chrono::steady_clock::now();
     const uint32_t side = size_ + 1;
     std::vector<float> surface(size_t{side} * side);
     tbb::parallel_for(uint32_t{0}, side, [&](uint32_t row) {
@@ -158,6 +160,8 @@ void TerrainLod::computeErrors(float waterHeight) {
     }
     errorWater_ = waterHeight;
     errorsValid_ = true;
+    errorMilliseconds_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
 }
 
 float TerrainLod::nodeError(uint32_t level, uint32_t x, uint32_t z) const {
@@ -358,4 +362,13 @@ uint64_t TerrainLod::fullDetailTriangles() const {
         triangles += cells * cells / 2 * static_cast<uint64_t>(std::popcount(patch.quadrants));
     }
     return triangles;
+}
+
+uint64_t TerrainLod::memoryBytes() const {
+    uint64_t floats = heights_.capacity();
+    for (const Level& level : levels_) {
+        floats += level.minHeight.capacity() + level.maxHeight.capacity() + level.nodeError.capacity() +
+                  level.cornerStart.capacity();
+    }
+    return floats * sizeof(float) + patches_.capacity() * sizeof(LodPatch);
 }

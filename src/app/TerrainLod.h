@@ -35,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // One quadtree node drawn at its level: the quadrants set in `quadrants` (bit 2 * zHalf + xHalf).
@@ -97,6 +98,9 @@ class TerrainLod {
     // Triangles of the patches last selected, and those of the full-detail grid over the same area.
     uint64_t selectedTriangles() const;
     uint64_t fullDetailTriangles() const;
+    // How long the node errors took when last computed (nothing before), and the bytes held.
+    std::optional<double> errorMilliseconds() const { return errorMilliseconds_; }
+    uint64_t memoryBytes() const;
 
   private:
     struct Level {
@@ -136,6 +140,7 @@ class TerrainLod {
     // The water height the errors were computed for, while errorsValid_.
     float errorWater_ = 0.0f;
     bool errorsValid_ = false;
+    std::optional<double> errorMilliseconds_;
     LodView view_;
     std::vector<LodPatch> patches_;
 };

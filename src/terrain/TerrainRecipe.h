@@ -23,6 +23,8 @@ struct RecipePicture {
 struct TerrainRecipe {
     RecipePicture picture;
     uint8_t subdivisionSteps = 0;
+    // Steps on to maps of 8192 a side ("Large maps", --large-maps); off, the map stays within 1024.
+    bool largeMaps = false;
     // The seed of the build the recipe describes, and whether later builds keep it.
     TerrainSeed seed;
     Roughness roughness; // h, f and noise per level

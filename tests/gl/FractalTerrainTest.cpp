@@ -35,7 +35,7 @@ class FractalTerrainGL : public testing::Test {
         terrain->renderMode = 0;
         terrain->addWireframe = false;
         terrain->recipe.mesh.filterBilinearily = false;
-        terrain->largeMaps = false;
+        terrain->recipe.largeMaps = false;
         terrain->largeMapsChanged(this);
     }
 
@@ -200,8 +200,8 @@ TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {
 TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetailOnly) {
     buildFrom(64, 4);
     ASSERT_EQ(terrain->subdivisionSlider.maxValue, 4.0); // off: up to 1024, as always
-    terrain->largeMaps = true;
-    terrain->largeMapsChanged(&terrain->largeMaps);
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
     EXPECT_EQ(terrain->subdivisionSlider.maxValue, 7.0);
     EXPECT_EQ(terrain->subdivisionSlider.numberOfTickMarks, 8);
     EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
@@ -226,9 +226,17 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     EXPECT_EQ(terrain->trianglesDrawn().drawn, terrain->lod().selectedTriangles());
     EXPECT_LE(terrain->trianglesDrawn().drawn, terrain->trianglesDrawn().fullDetail);
     EXPECT_LE(terrain->trianglesDrawn().fullDetail, 2u * 2048u * 2048u);
+    // The panel's figures of this map: the height map, the kept subdivided map and the level of
+    // detail's copy at least; the texture with its mipmaps; each stage that ran.
+    const BuildFigures figures = terrain->buildFigures();
+    EXPECT_GE(figures.cpuBytes, 3u * 2048u * 2048u * 4u);
+    EXPECT_EQ(figures.textureBytes, 2048u * 2048u * 4u * 4u / 3u);
+    EXPECT_TRUE(figures.uploadMilliseconds);
+    EXPECT_TRUE(figures.errorMilliseconds);
+    EXPECT_FALSE(figures.erosionMilliseconds);
 
-    terrain->largeMaps = false; // a map the range no longer has is rebuilt at its largest steps
-    terrain->largeMapsChanged(&terrain->largeMaps);
+    terrain->recipe.largeMaps = false; // a map the range no longer has is rebuilt at its largest steps
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
     EXPECT_EQ(terrain->subdivisionSlider.maxValue, 4.0);
     EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
