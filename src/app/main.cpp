@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "app/StartOptions.h"
 #include "app/TerrainSimulation.h"
+#include "app/WorldCommand.h"
 #include "engine/CocoaOpenGLView.h"
 #include "engine/FatalError.h"
 #include "engine/Platform.h"
@@ -87,6 +88,9 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "world") {
+        return RunWorldCommand(argc - 1, argv + 1, std::cout, std::cerr);
+    }
     Options options;
     if (std::optional<int> status = options.read(argc, argv, std::getenv, std::cout, std::cerr)) {
         return *status;

@@ -143,7 +143,10 @@ std::vector<uint16_t> QuantisedHeights(const HeightMapView& map, const HeightRan
 }
 
 void WriteHeightMapPng(const std::string& path, const HeightMapView& map) {
-    const HeightRange range = HeightRangeOf(map);
+    WriteHeightMapPng(path, map, HeightRangeOf(map));
+}
+
+void WriteHeightMapPng(const std::string& path, const HeightMapView& map, const HeightRange& range) {
     const std::pair<std::string, std::string> texts[] = {{kHeightRangeKeyword, RangeText(range)},
                                                          {"Comment", kRangeComment}};
     const std::optional<std::vector<uint8_t>> png =
@@ -155,7 +158,11 @@ void WriteHeightMapPng(const std::string& path, const HeightMapView& map) {
 }
 
 void WriteHeightMapR16(const std::string& path, const HeightMapView& map) {
-    const std::vector<uint16_t> values = QuantisedHeights(map, HeightRangeOf(map));
+    WriteHeightMapR16(path, map, HeightRangeOf(map));
+}
+
+void WriteHeightMapR16(const std::string& path, const HeightMapView& map, const HeightRange& range) {
+    const std::vector<uint16_t> values = QuantisedHeights(map, range);
     std::vector<uint8_t> bytes(values.size() * 2);
     for (size_t i = 0; i < values.size(); ++i) {
         bytes[2 * i] = static_cast<uint8_t>(values[i]);
@@ -165,8 +172,12 @@ void WriteHeightMapR16(const std::string& path, const HeightMapView& map) {
 }
 
 void WriteHeightMapTiff(const std::string& path, const HeightMapView& map) {
+    WriteHeightMapTiff(path, map, HeightRangeOf(map));
+}
+
+void WriteHeightMapTiff(const std::string& path, const HeightMapView& map, const HeightRange& range) {
     MemoryStream stream;
-    if (!EncodeFloatTiff(map, HeightRangeOf(map), stream)) {
+    if (!EncodeFloatTiff(map, range, stream)) {
         throw ExportError("Can't write " + path + ": " +
                           (stream.error.empty() ? "TIFF encoding failed" : stream.error));
     }

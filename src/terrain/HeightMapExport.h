@@ -27,3 +27,7 @@ void WriteHeightMapPng(const std::string& path, const HeightMapView& map);
 void WriteHeightMapR16(const std::string& path, const HeightMapView& map);
 // One-channel 32-bit IEEE float TIFF, uncompressed, with the range as its sample limits.
 void WriteHeightMapTiff(const std::string& path, const HeightMapView& map);
+// The same with a range given rather than the map's own, so the tiles of a world quantise alike.
+void WriteHeightMapPng(const std::string& path, const HeightMapView& map, const HeightRange& range);
+void WriteHeightMapR16(const std::string& path, const HeightMapView& map, const HeightRange& range);
+void WriteHeightMapTiff(const std::string& path, const HeightMapView& map, const HeightRange& range);

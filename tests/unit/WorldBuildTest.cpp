@@ -1,0 +1,252 @@
+#include "terrain/WorldBuild.h"
+#include "support/BadFiles.h"
+#include "support/TemporaryFolder.h"
+#include "terrain/VerifiedSamples.h"
+#include "terrain/WorldError.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A 16 x 16 design; tiles of 256 then need 2^steps = tiles * 16.
+json Recipe(uint32_t tiles, uint8_t steps, bool erode) {
+    json recipe{{"name", "test"},
+                {"design", "design.pgm"},
+                {"steps", steps},
+                {"seed", 99},
+                {"h", 0.8},
+                {"f", 0.6},
+                {"tilesPerSide", tiles},
+                {"tileSide", 256},
+                {"formats", {"png", "r16", "tiff"}}};
+    if (erode)
+        recipe["erosion"] = {{"hydraulic", true}, {"thermal", true}, {"steps", 24}, {"margin", 16}};
+    return recipe;
+}
+
+class WorldFolder {
+  public:
+    explicit WorldFolder(const json& text) {
+        std::vector<uint16_t> levels(256);
+        for (size_t i = 0; i < levels.size(); i++)
+            levels[i] = uint16_t((i * 7919) % 1000);
+        const Bytes design = Pgm(16, 999, levels);
+        WriteFile(folder.file("design.pgm"), std::string(design.begin(), design.end()));
+        WriteFile(folder.file("world.json"), text.dump());
+        recipe = LoadWorldRecipe(folder.file("world.json"));
+    }
+    void buildAll(const WorldBuild& build, const WorldLayout& layout) const {
+        for (const char* stage : {"tile", "blend"})
+            for (uint32_t i = 0; i < recipe.tileCount(); i++) {
+                if (std::string(stage) == "tile")
+                    build.tile(layout.position(i));
+                else if (layout.erodes())
+                    build.blend(layout.position(i));
+            }
+    }
+    TemporaryFolder folder;
+    WorldRecipe recipe;
+};
+
+std::vector<float> TileSamples(const WorldLayout& layout, TilePosition tile) {
+    return ReadSampleBlock(layout.samplesPath(tile)).value().samples;
+}
+
+// The tiles of a world without erosion are the world built in one piece, cut up.
+TEST(WorldBuild, TilesWithoutErosionAreTheWholeWorldCutUp) {
+    const WorldFolder world(Recipe(4, 6, false));
+    const WorldLayout layout(world.recipe, world.folder.path().string());
+    const WorldBuild build(layout, 1);
+    world.buildAll(build, layout);
+    const uint32_t side = world.recipe.worldSide();
+    const std::vector<float> whole =
+        BuildWorldRegion(world.recipe.design, world.recipe.noise, {{0, side}, {0, side}});
+    for (uint32_t i = 0; i < world.recipe.tileCount(); i++) {
+        const TilePosition tile = layout.position(i);
+        const std::vector<float> samples = TileSamples(layout, tile);
+        const SampleRegion region = layout.tileRegion(tile);
+        for (uint32_t r = 0; r < 257; r++)
+            ASSERT_EQ(std::memcmp(&samples[r * 257],
+                                  &whole[size_t(region.rows.begin + r) * side + region.columns.begin],
+                                  257 * sizeof(float)),
+                      0)
+                << layout.tileName(tile) << " row " << r;
+    }
+    const WorldSummary summary = build.finish();
+    const json manifest = json::parse(ReadFile(layout.manifestPath()));
+    EXPECT_EQ(manifest["tiles"].size(), 16u);
+    EXPECT_EQ(manifest["heightRange"][0].get<float>(), *std::min_element(whole.begin(), whole.end()));
+    EXPECT_EQ(manifest["heightRange"][1].get<float>(), *std::max_element(whole.begin(), whole.end()));
+    for (const json& tile : manifest["tiles"])
+        for (const auto& file : tile["files"].items())
+            EXPECT_EQ(FileHash(world.folder.file(file.value()["file"])), file.value()["hash"])
+                << tile["name"];
+    EXPECT_EQ(summary.range.min, manifest["heightRange"][0].get<float>());
+}
+
+// With erosion every tile is eroded alone, yet neighbours agree on their shared edges to the bit
+// (finish checks it) and the seams step no more than the terrain does inside a tile.
+TEST(WorldBuild, ErodedTilesShareTheirEdgesAndSeamsStayContinuous) {
+    const WorldFolder world(Recipe(2, 5, true));
+    const WorldLayout layout(world.recipe, world.folder.path().string());
+    const WorldBuild build(layout, 2);
+    world.buildAll(build, layout);
+    const WorldSummary summary = build.finish();
+    EXPECT_GT(summary.largestInnerStep, 0.0);
+    EXPECT_LE(summary.largestSeamStep, summary.largestInnerStep);
+    const std::vector<float> left = TileSamples(layout, {0, 1}), right = TileSamples(layout, {1, 1});
+    // Erosion changed the edge, or the test shows nothing.
+    const std::vector<float> unEroded =
+        BuildWorldRegion(world.recipe.design, world.recipe.noise, layout.tileRegion({0, 1}));
+    EXPECT_NE(left, unEroded);
+    for (uint32_t r = 0; r < 257; r++)
+        ASSERT_EQ(left[r * 257 + 256], right[r * 257]) << r;
+}
+
+// A job run again finds its verified result and leaves it; one whose result was lost or damaged
+// makes the same bytes again.
+TEST(WorldBuild, JobsRunAgainGiveTheSameBytes) {
+    const WorldFolder world(Recipe(2, 5, true));
+    const WorldLayout layout(world.recipe, world.folder.path().string());
+    const WorldBuild build(layout, 1);
+    world.buildAll(build, layout);
+    const TilePosition tile{1, 0};
+    const std::string eroded = ReadFile(layout.erodedPath(tile)),
+                      samples = ReadFile(layout.samplesPath(tile));
+    EXPECT_EQ(build.tile(tile), JobResult::alreadyDone);
+    EXPECT_EQ(build.blend(tile), JobResult::alreadyDone);
+    std::filesystem::remove(layout.samplesPath(tile));
+    std::string damaged = eroded;
+    damaged[damaged.size() / 2] ^= 1;
+    WriteFile(layout.erodedPath(tile), damaged);
+    EXPECT_EQ(build.tile(tile), JobResult::built);
+    EXPECT_EQ(build.blend(tile), JobResult::built);
+    EXPECT_EQ(ReadFile(layout.erodedPath(tile)), eroded);
+    EXPECT_EQ(ReadFile(layout.samplesPath(tile)), samples);
+}
+
+// Finish names the first tile that is missing, damaged or does not meet its neighbour.
+TEST(WorldBuild, FinishNamesTheTileThatFails) {
+    struct Fault {
+        const char* name;
+        void (*apply)(const WorldLayout&);
+        const char* expected;
+    };
+    const Fault faults[] = {
+        {"missing",
+         [](const WorldLayout& l) {
+             std::filesystem::remove(l.samplesPath({1, 0}));
+         },
+         "tile test_x1_y0: "},
+        {"damaged",
+         [](const WorldLayout& l) {
+             std::string bytes = ReadFile(l.samplesPath({0, 1}));
+             bytes[100] ^= 4;
+             WriteFile(l.samplesPath({0, 1}), bytes);
+         },
+         "tile test_x0_y1: its samples are "},
+        {"edge differs",
+         [](const WorldLayout& l) {
+             SampleBlock block = ReadSampleBlock(l.samplesPath({1, 1})).value();
+             block.samples[5 * 257] += 0.25f; // the left edge, rewritten with a matching hash
+             WriteSampleBlock(l.samplesPath({1, 1}), block);
+         },
+         "tile test_x1_y1: its left edge differs"},
+    };
+    for (const Fault& fault : faults) {
+        const WorldFolder world(Recipe(2, 5, false));
+        const WorldLayout layout(world.recipe, world.folder.path().string());
+        const WorldBuild build(layout, 1);
+        world.buildAll(build, layout);
+        fault.apply(layout);
+        try {
+            build.finish();
+            ADD_FAILURE() << fault.name << ": finished";
+        } catch (const WorldError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(fault.expected, 0), 0u)
+                << fault.name << ": " << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(layout.manifestPath())) << fault.name;
+    }
+}
+
+// A bad recipe is refused with one message naming the file and the key.
+TEST(WorldRecipe, BadRecipesNameTheFileAndTheKey) {
+    struct Case {
+        const char* name;
+        void (*change)(json&);
+        const char* key;
+    };
+    const Case cases[] = {
+        {"no name", [](json& r) { r.erase("name"); }, "name: is missing"},
+        {"name with a slash", [](json& r) { r["name"] = "a/b"; }, "name: "},
+        {"tile side too small", [](json& r) { r["tileSide"] = 128; }, "tileSide: "},
+        {"tile side too large", [](json& r) { r["tileSide"] = 16384; }, "tileSide: "},
+        {"tiles do not cover the world", [](json& r) { r["tilesPerSide"] = 3; }, "tilesPerSide: "},
+        {"h outside its range", [](json& r) { r["h"] = 7; }, "h: "},
+        {"seed not a number", [](json& r) { r["seed"] = "x"; }, "seed: "},
+        {"unknown format",
+         [](json& r) {
+             r["formats"] = {"png", "bmp"};
+         },
+         "formats: "},
+        {"unknown naming", [](json& r) { r["naming"] = "zigzag"; }, "naming: "},
+        {"unknown key", [](json& r) { r["colour"] = 1; }, "colour: is not a key"},
+        {"unknown erosion key",
+         [](json& r) {
+             r["erosion"] = {{"rainfall", 1}};
+         },
+         "erosion.rainfall: "},
+        {"erosion steps",
+         [](json& r) {
+             r["erosion"] = {{"hydraulic", true}, {"steps", 0}};
+         },
+         "erosion.steps: "},
+        {"margin over half a tile",
+         [](json& r) {
+             r["erosion"] = {{"hydraulic", true}, {"margin", 129}};
+         },
+         "erosion.margin: "},
+        {"missing design", [](json& r) { r["design"] = "nowhere.png"; }, "design: "},
+    };
+    for (const Case& c : cases) {
+        json recipe = Recipe(4, 6, false);
+        c.change(recipe);
+        const WorldFolder world(Recipe(4, 6, false));
+        const std::string path = world.folder.file("bad.json");
+        WriteFile(path, recipe.dump());
+        try {
+            LoadWorldRecipe(path);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const WorldError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(path + ": " + c.key, 0), 0u)
+                << c.name << ": " << error.what();
+        }
+    }
+    const WorldFolder world(Recipe(4, 6, false));
+    for (const std::string text : {"", "{", "[1, 2]", "{\"name\": }"}) {
+        WriteFile(world.folder.file("bad.json"), text);
+        EXPECT_THROW(LoadWorldRecipe(world.folder.file("bad.json")), WorldError) << text;
+    }
+}
+
+} // namespace
