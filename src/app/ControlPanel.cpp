@@ -69,8 +69,8 @@ bool TakePressedKey(uint16_t character) {
 void ControlPanel::draw(float x, float width, float height) {
     takeShortcuts();
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    pointer_ = mouse.x < x ? ProbePointer(mouse.x, mouse.y, terrain_.heightMap, terrain_.heightMapSize)
-                           : std::nullopt;
+    probe_.update(mouse.x < x ? std::optional(std::array{mouse.x, mouse.y}) : std::nullopt,
+                  terrain_.heightMap, terrain_.heightMapSize);
     help_.draw();
     drawLegend();
     layout_.clear();
@@ -375,9 +375,10 @@ void ControlPanel::drawCameraState() {
     LabelWithValue("Speed (per frame)", FormatString("%.2f", speed));
     LabelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
     LabelWithValue("Under the pointer",
-                   pointer_ ? FormatString("column %d, row %d: height %.4f", pointer_->column, pointer_->row,
-                                           static_cast<double>(pointer_->height))
-                            : std::string("-"));
+                   underPointer()
+                       ? FormatString("column %d, row %d: height %.4f", underPointer()->column,
+                                      underPointer()->row, static_cast<double>(underPointer()->height))
+                       : std::string("-"));
 }
 
 void ControlPanel::drawLegend() {

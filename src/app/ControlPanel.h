@@ -38,7 +38,7 @@ class ControlPanel {
     // Why the seed typed last was refused; empty when it was taken.
     const std::string& seedError() const { return seedError_; }
     bool showsHelp() const { return help_.shown(); }
-    const std::optional<PointerSample>& underPointer() const { return pointer_; }
+    const std::optional<PointerSample>& underPointer() const { return probe_.sample(); }
 
   private:
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }
@@ -73,7 +73,7 @@ class ControlPanel {
     // Read from the fragment shader when the height-colour mode is first shown.
     std::optional<HeightColourLegend> legend_;
     // Under the pointer this frame, read before the panel is drawn.
-    std::optional<PointerSample> pointer_;
+    PointerProbe probe_;
     ExportActions exports_;
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;

@@ -1,12 +1,10 @@
 #include "app/PointerProbe.h"
 
+#include "engine/GLResources.h"
 #include "engine/Globals.h"
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
-#include <array>
 #include <cmath>
 
 namespace {
@@ -14,24 +12,51 @@ namespace {
 constexpr float kGridHalfExtent = 256.0f;
 } // namespace
 
-std::optional<PointerSample> ProbePointer(float x, float y, std::span<const float> heightMap, uint16_t size) {
-    std::array<GLint, 4> viewport{};
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    const float windowX = std::floor(x);
-    const float windowY = static_cast<float>(viewport[3]) - 1.0f - std::floor(y);
-    if (size == 0 || windowX < 0.0f || windowY < 0.0f || windowX >= static_cast<float>(viewport[2])) {
+void PointerProbe::update(std::optional<std::array<float, 2>> pointer, std::span<const float> heightMap,
+                          uint16_t size) {
+    if (std::optional<float> depth = readback_.take(); depth && pending_) {
+        sample_ = sampleAt(*pending_, *depth, heightMap, size);
+        shown_ = pending_;
+        pending_.reset();
+    }
+    const std::optional<Request> request = pointer ? requestFor(*pointer) : std::nullopt;
+    if (!request || size == 0) {
+        sample_.reset();
+        shown_.reset();
+        pending_.reset();
+        return;
+    }
+    // A still pointer over a still view reads nothing.
+    if (request != (pending_ ? pending_ : shown_)) {
+        readback_.request(request->windowX, request->windowY);
+        pending_ = request;
+    }
+}
+
+std::optional<PointerProbe::Request> PointerProbe::requestFor(const std::array<float, 2>& pointer) {
+    Request request;
+    request.viewport = CurrentViewport();
+    const float windowX = std::floor(pointer[0]);
+    const float windowY = static_cast<float>(request.viewport[3]) - 1.0f - std::floor(pointer[1]);
+    if (windowX < 0.0f || windowY < 0.0f || windowX >= static_cast<float>(request.viewport[2])) {
         return std::nullopt;
     }
-    GLfloat depth = 1.0f;
-    glReadPixels(static_cast<GLint>(windowX), static_cast<GLint>(windowY), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 &depth);
+    request.windowX = static_cast<int>(windowX);
+    request.windowY = static_cast<int>(windowY);
+    request.modelview = CurrentModelview();
+    request.projection = globalInfo.projectionMatrix;
+    return request;
+}
+
+std::optional<PointerSample> PointerProbe::sampleAt(const Request& request, float depth,
+                                                    std::span<const float> heightMap, uint16_t size) {
     if (depth >= 1.0f) {
         return std::nullopt; // nothing drawn there
     }
-    glm::mat4 modelview(1.0f);
-    glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
-    const glm::vec3 point = glm::unProject(glm::vec3(windowX + 0.5f, windowY + 0.5f, depth), modelview,
-                                           globalInfo.projectionMatrix,
+    const std::array<int, 4>& viewport = request.viewport;
+    const glm::vec3 point = glm::unProject(glm::vec3(static_cast<float>(request.windowX) + 0.5f,
+                                                     static_cast<float>(request.windowY) + 0.5f, depth),
+                                           request.modelview, request.projection,
                                            glm::vec4(viewport[0], viewport[1], viewport[2], viewport[3]));
     const float cells = static_cast<float>(size) / (2.0f * kGridHalfExtent);
     const int column = static_cast<int>(std::floor((point.x + kGridHalfExtent) * cells));

@@ -1,7 +1,13 @@
 #pragma once
 // What lies under the mouse pointer in the render view: the depth buffer read back at the pointer,
-// turned into a scene point, and the height-map sample under it. Read after the scene is drawn and
-// before the panel is, with the view's matrices still in GL.
+// turned into a scene point, and the height-map sample under it. Updated after the scene is drawn
+// and before the panel is, with the view's matrices still in GL. The depth is read only when the
+// pointer or the view moved, through a pixel buffer, and taken a frame or so later, so the read
+// never makes the frame wait for the GL.
+#include "engine/DepthReadback.h"
+#include "engine/Types.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,5 +21,31 @@ struct PointerSample {
     float sceneZ = 0.0f;
 };
 
-// The pointer at (x, y) pixels from the view's top-left corner; nothing off the terrain.
-std::optional<PointerSample> ProbePointer(float x, float y, std::span<const float> heightMap, uint16_t size);
+class PointerProbe {
+  public:
+    // The pointer at (x, y) pixels from the view's top-left corner, or nothing when it is not over
+    // the view.
+    void update(std::optional<std::array<float, 2>> pointer, std::span<const float> heightMap, uint16_t size);
+    // The sample of the last depth taken; nothing off the terrain or away from the view.
+    const std::optional<PointerSample>& sample() const { return sample_; }
+
+  private:
+    // Where a depth was asked for, with what the GL held then.
+    struct Request {
+        int windowX = 0;
+        int windowY = 0;
+        matrix44f modelview{1.0f};
+        matrix44f projection{1.0f};
+        std::array<int, 4> viewport{};
+        bool operator==(const Request&) const = default;
+    };
+
+    static std::optional<Request> requestFor(const std::array<float, 2>& pointer);
+    static std::optional<PointerSample> sampleAt(const Request& request, float depth,
+                                                 std::span<const float> heightMap, uint16_t size);
+
+    DepthReadback readback_;
+    std::optional<Request> pending_;
+    std::optional<Request> shown_;
+    std::optional<PointerSample> sample_;
+};

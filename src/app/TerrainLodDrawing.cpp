@@ -8,17 +8,7 @@
 #include "engine/Octree.h"
 #include "engine/OverlayLines.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
-
-namespace {
-matrix44f CurrentModelview() {
-    matrix44f modelview(1.0f);
-    glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
-    return modelview;
-}
-} // namespace
 
 void TerrainLodDrawing::select(const TerrainLook& look, const std::vector<float>& heightMap,
                                uint16_t heightMapSize) {

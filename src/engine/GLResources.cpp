@@ -1,5 +1,7 @@
 #include "engine/GLResources.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 void SetUniform(GLuint program, const char* name, float value) {
     glUniform1f(glGetUniformLocation(program, name), value);
 }
@@ -55,4 +57,16 @@ void WarmLuminanceFloatMipmaps() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE32F_ARB, 2, 2, 0, GL_LUMINANCE, GL_FLOAT, samples);
     glDeleteTextures(1, &scratch);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+matrix44f CurrentModelview() {
+    matrix44f modelview(1.0f);
+    glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
+    return modelview;
+}
+
+std::array<int, 4> CurrentViewport() {
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    return {viewport[0], viewport[1], viewport[2], viewport[3]};
 }

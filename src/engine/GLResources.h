@@ -1,8 +1,11 @@
 #pragma once
 // Small steps on programs and textures that the application's drawing is built from, so that
 // code above the engine issues no GL calls of its own for its resources.
+#include "engine/Types.h"
+
 #include <epoxy/gl.h>
 
+#include <array>
 #include <span>
 
 // Sets a float uniform of the current program, looked up by name at the moment of setting.
@@ -22,3 +25,6 @@ void UploadLuminanceFloat(GLsizei side, const float* samples);
 // the active unit's binding as it was: the driver builds its code for that generation the first
 // time, which otherwise falls on the first upload that regenerates the chain.
 void WarmLuminanceFloatMipmaps();
+// The GL's current modelview matrix and viewport (x, y, width, height).
+matrix44f CurrentModelview();
+std::array<int, 4> CurrentViewport();

@@ -11,6 +11,8 @@
 #include <epoxy/gl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <stb_image.h>
@@ -455,13 +457,24 @@ TEST_F(ControlPanelExportGL, CancellingTheSavePanelWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+// Panel frames with the pointer at mouse until a sample is there (or gone), within a generous bound;
+// the depth under the pointer arrives a frame or more after it was asked for.
+bool FramesUntilSample(const std::function<void()>& frame, const ControlPanel& panel, bool present) {
+    for (int i = 0; i < 2000; ++i) {
+        frame();
+        if (panel.underPointer().has_value() == present) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The depth under the pointer, read back before the panel is drawn, names the map sample there.
 TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
     terrain->renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
-    frame(ImVec2(470.0f, 400.0f), false);
-    ASSERT_TRUE(panel.underPointer());
+    ASSERT_TRUE(FramesUntilSample([&] { frame(ImVec2(470.0f, 400.0f), false); }, panel, true));
     const PointerSample& sample = *panel.underPointer();
     const int n = terrain->heightMapSize;
     EXPECT_EQ(sample.height, terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column]);
@@ -471,6 +484,29 @@ TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
     EXPECT_NEAR(sample.sceneX, sample.column * 512.0f / n - 256.0f, 512.0f / n + 0.01f);
     frame(ImVec2(kPanelX + 50.0f, 400.0f), false);
     EXPECT_FALSE(panel.underPointer());
+}
+
+// The depth is read only when the pointer or the view moved, and without waiting for it: with both
+// still, a depth buffer cleared under the pointer changes nothing; the frame that moves the pointer
+// still shows the last sample, and a later one the new reading (nothing, over the cleared depth).
+TEST_F(ControlPanelGL, ThePointerReadsTheDepthOnlyAfterAMoveAndALaterFrame) {
+    terrain->renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    scene->render();
+    const ImVec2 still(470.0f, 400.0f);
+    ASSERT_TRUE(FramesUntilSample([&] { frame(still, false); }, panel, true));
+    const PointerSample first = *panel.underPointer();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    for (int i = 0; i < 5; ++i) {
+        glFinish();
+        frame(still, false);
+        ASSERT_TRUE(panel.underPointer());
+        EXPECT_EQ(panel.underPointer()->column, first.column);
+    }
+    const ImVec2 moved(still.x + 1.0f, still.y);
+    frame(moved, false);
+    EXPECT_TRUE(panel.underPointer()) << "the moving frame waited for its depth";
+    EXPECT_TRUE(FramesUntilSample([&] { frame(moved, false); }, panel, false));
 }
 
 } // namespace
