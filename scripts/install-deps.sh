@@ -15,7 +15,7 @@ $SUDO apt-get install -y --no-install-recommends \
   xvfb xauth xdotool x11-utils x11-apps imagemagick
 # Exports and the command line; recipes (JSON, and SHA-256 of their pictures).
 $SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev \
-  libopenexr-dev nlohmann-json3-dev libssl-dev
+  libopenexr-dev nlohmann-json3-dev libmeshoptimizer-dev libssl-dev
 # Worlds of tiles on a cluster scheduler, and the one-node cluster their test starts.
 $SUDO apt-get install -y --no-install-recommends slurmctld slurmd slurm-client munge
 # Readers of exported files in the tests that are not ours.

@@ -7,6 +7,7 @@
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/HeightMapOutput.h"
+#include "terrain/MeshOutput.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/RecipePictureLoad.h"
 #include "terrain/SplatMapExport.h"
@@ -66,6 +67,13 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             return 2;
         }
     }
+    if (options_.meshExport) {
+        const std::string problem = MeshOutputProblem(*options_.meshExport, options_.simplify);
+        if (!problem.empty()) {
+            err << "hillscape: " << problem << "\n";
+            return 2;
+        }
+    }
     TerrainRecipe recipe = this->recipe();
     const std::string path = SourcePictureChooser::pathOf(recipe.picture);
     SourcePictureLoad load = LoadRecipePicture(recipe.picture, path);
@@ -105,12 +113,26 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         ok = Written(
             file, view, seed,
             [&] {
-                ExportMesh(file, view, recipe.mesh);
+                if (!simplifies()) {
+                    ExportMesh(file, view, recipe.mesh);
+                    return view.size;
+                }
+                const MeshOutputReport report =
+                    ExportSimplifiedMesh(file, view, recipe.mesh, options_.simplify);
+                out << "Simplified " << file << " to " << report.triangles << " of " << report.fullTriangles
+                    << " triangles in " << report.files.size()
+                    << (report.files.size() == 1 ? " file" : " tiles") << ", largest vertical error "
+                    << report.largestError << "\n";
                 return view.size;
             },
             out, err);
     }
     return ok && writeMaps(built, recipe.mesh, seed, out, err) ? 0 : 1;
+}
+
+bool BatchExport::simplifies() const {
+    const SimplifyTarget& target = options_.simplify;
+    return target.largestError > 0.0f || target.triangleBudget > 0 || target.tiles > 1;
 }
 
 bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,

@@ -23,6 +23,8 @@ class BatchExport {
     HeightMapOutputSettings heightMapOutput() const;
     // The recipe the options describe, its seed chosen (the clock's unless --seed), steps still 0.
     TerrainRecipe recipe() const;
+    // Whether the mesh is simplified or tiled rather than written whole.
+    bool simplifies() const;
     // The splat, normal and colour maps asked for; false after an error.
     bool writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed, std::ostream& out,
                    std::ostream& err) const;

@@ -175,6 +175,16 @@ void AddMapOptions(CLI::App& app, Options& options) {
                                                     {"directx", NormalConvention::DirectX}},
             CLI::ignore_case))
         ->default_str("opengl");
+    app.add_option("--simplify-error", options.simplify.largestError,
+                   "Simplify the exported mesh to this largest vertical error in world units")
+        ->check(Within(0.001, 512.0, 6));
+    app.add_option("--triangle-budget", options.simplify.triangleBudget,
+                   "Simplify the exported mesh to at most about this many triangles")
+        ->check(Within(2, 1e12));
+    app.add_option("--mesh-tiles", options.simplify.tiles,
+                   "Write the mesh as N x N tiles whose edges meet exactly (.glb, FILE-tile-ROW-COLUMN.glb)")
+        ->check(Within(1, kLargestTileCount))
+        ->capture_default_str();
     app.add_option("--export-colour-map", options.colourMapExport,
                    "Write the terrain-texturing colours seen from above, without light (.png RGB)")
         ->check(PngFile());

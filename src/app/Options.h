@@ -10,6 +10,7 @@
 #include "terrain/MeshSettings.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/Roughness.h"
+#include "terrain/TerrainSimplification.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,8 @@ class Options {
     std::optional<std::string> normalMapExport;
     NormalMapFormat normalMap;
     std::optional<std::string> colourMapExport;
+    // The mesh simplified to an error bound or a triangle budget, whole or in tiles.
+    SimplifyTarget simplify;
 
     // From the environment.
     std::string resourceDirectory; // empty: found beside the executable

@@ -38,7 +38,7 @@ std::string View(size_t offset, size_t length, int target) {
            ",\"byteLength\":" + std::to_string(length) + ",\"target\":" + std::to_string(target) + "}";
 }
 
-std::string Json(const TerrainSurface& surface, const Layout& layout) {
+std::string Json(const glm::vec3& lowest, const glm::vec3& highest, const Layout& layout) {
     const std::string count = std::to_string(layout.vertices);
     const size_t normals = layout.positionBytes();
     const size_t coordinates = normals + layout.normalBytes();
@@ -49,8 +49,7 @@ std::string Json(const TerrainSurface& surface, const Layout& layout) {
            "{\"POSITION\":0,\"NORMAL\":1,\"TEXCOORD_0\":2},\"indices\":3,\"mode\":4}]}],"
            "\"accessors\":["
            "{\"bufferView\":0,\"componentType\":5126,\"count\":" +
-           count + ",\"type\":\"VEC3\",\"min\":" + Vector(surface.lowest()) +
-           ",\"max\":" + Vector(surface.highest()) +
+           count + ",\"type\":\"VEC3\",\"min\":" + Vector(lowest) + ",\"max\":" + Vector(highest) +
            "},"
            "{\"bufferView\":1,\"componentType\":5126,\"count\":" +
            count +
@@ -97,12 +96,12 @@ void WriteIndices(AtomicFile& file, const TerrainSurface& surface) {
     }
 }
 
-} // namespace
-
-void WriteTerrainGlb(const std::string& path, const HeightMapView& map, const MeshSettings& settings) {
-    const TerrainSurface surface(map, settings);
-    const Layout layout{surface.vertexCount(), 3 * surface.triangleCount()};
-    std::string json = Json(surface, layout);
+// The container around the binary chunk that writeBinary writes: layout.total() bytes in the order
+// positions, normals, texture coordinates, indices.
+template <class WriteBinary>
+void WriteGlb(const std::string& path, const glm::vec3& lowest, const glm::vec3& highest,
+              const Layout& layout, WriteBinary writeBinary) {
+    std::string json = Json(lowest, highest, layout);
     json.append((4 - json.size() % 4) % 4, ' '); // chunks are 4-byte aligned; JSON pads with spaces
     const size_t length = 12 + 8 + json.size() + 8 + layout.total();
 
@@ -111,9 +110,29 @@ void WriteTerrainGlb(const std::string& path, const HeightMapView& map, const Me
     WriteWords(file, {static_cast<uint32_t>(json.size()), kJsonChunkType});
     file.write(json.data(), json.size());
     WriteWords(file, {static_cast<uint32_t>(layout.total()), kBinChunkType});
-    file.write(surface.positions().data(), layout.positionBytes());
-    file.write(surface.normals().data(), layout.normalBytes());
-    WriteCoordinates(file, surface);
-    WriteIndices(file, surface);
+    writeBinary(file);
     file.commit();
+}
+
+} // namespace
+
+void WriteTerrainGlb(const std::string& path, const HeightMapView& map, const MeshSettings& settings) {
+    const TerrainSurface surface(map, settings);
+    const Layout layout{surface.vertexCount(), 3 * surface.triangleCount()};
+    WriteGlb(path, surface.lowest(), surface.highest(), layout, [&](AtomicFile& file) {
+        file.write(surface.positions().data(), layout.positionBytes());
+        file.write(surface.normals().data(), layout.normalBytes());
+        WriteCoordinates(file, surface);
+        WriteIndices(file, surface);
+    });
+}
+
+void WriteMeshPieceGlb(const std::string& path, const MeshPiece& piece) {
+    const Layout layout{piece.positions.size(), piece.indices.size()};
+    WriteGlb(path, piece.lowest, piece.highest, layout, [&](AtomicFile& file) {
+        file.write(piece.positions.data(), layout.positionBytes());
+        file.write(piece.normals.data(), layout.normalBytes());
+        file.write(piece.coordinates.data(), layout.coordinateBytes());
+        file.write(piece.indices.data(), layout.indexBytes());
+    });
 }

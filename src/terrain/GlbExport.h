@@ -4,7 +4,10 @@
 // the whole file was written; failures throw ExportError.
 #include "terrain/HeightMapView.h"
 #include "terrain/MeshSettings.h"
+#include "terrain/TerrainSimplification.h"
 
 #include <string>
 
 void WriteTerrainGlb(const std::string& path, const HeightMapView& map, const MeshSettings& settings);
+// One piece of a simplified terrain, in the same layout.
+void WriteMeshPieceGlb(const std::string& path, const MeshPiece& piece);

@@ -50,6 +50,13 @@ void AddSurface(FacetWriter& facets, const TerrainSurface& surface) {
     }
 }
 
+void AddPiece(FacetWriter& facets, const MeshPiece& piece) {
+    for (size_t t = 0; t + 2 < piece.indices.size(); t += 3) {
+        facets.add(piece.positions[piece.indices[t]], piece.positions[piece.indices[t + 1]],
+                   piece.positions[piece.indices[t + 2]]);
+    }
+}
+
 // The boundary vertices once around: along row 0 towards +x, down the last column towards +z, back
 // along the last row, up column 0. Seen from above the walk runs clockwise, so the outside is on its left.
 std::vector<glm::vec3> Boundary(const TerrainSurface& surface) {
@@ -80,6 +87,26 @@ void AddWallsAndBase(FacetWriter& facets, const std::vector<glm::vec3>& loop, fl
     }
 }
 
+// The solid of the surface's outline whose top addSurface writes in surfaceFacets facets.
+template <class AddSurface>
+void WriteSolid(const std::string& path, const TerrainSurface& surface, float heightScale,
+                size_t surfaceFacets, AddSurface addSurface) {
+    const uint32_t n = surface.cellsPerSide();
+    AtomicFile file(path);
+    // The header must not begin with "solid", or readers take the file for text STL.
+    char header[80] = {};
+    std::snprintf(header, sizeof header, "Hillscape terrain %ux%u, height scale %g", n, n,
+                  static_cast<double>(heightScale));
+    file.write(header, sizeof header);
+    const uint32_t count = static_cast<uint32_t>(surfaceFacets + StlFacetCount(n) - 2 * size_t{n} * n);
+    file.write(&count, sizeof count);
+    FacetWriter facets(file);
+    addSurface(facets);
+    AddWallsAndBase(facets, Boundary(surface), surface.lowest().y - kStlBaseThickness);
+    facets.flush();
+    file.commit();
+}
+
 } // namespace
 
 size_t StlFacetCount(size_t n) {
@@ -88,18 +115,12 @@ size_t StlFacetCount(size_t n) {
 
 void WriteTerrainStl(const std::string& path, const HeightMapView& map, const MeshSettings& settings) {
     const TerrainSurface surface(map, settings);
-    const uint32_t n = surface.cellsPerSide();
-    AtomicFile file(path);
-    // The header must not begin with "solid", or readers take the file for text STL.
-    char header[80] = {};
-    std::snprintf(header, sizeof header, "Hillscape terrain %ux%u, height scale %g", n, n,
-                  static_cast<double>(settings.heightScale));
-    file.write(header, sizeof header);
-    const uint32_t count = static_cast<uint32_t>(StlFacetCount(n));
-    file.write(&count, sizeof count);
-    FacetWriter facets(file);
-    AddSurface(facets, surface);
-    AddWallsAndBase(facets, Boundary(surface), surface.lowest().y - kStlBaseThickness);
-    facets.flush();
-    file.commit();
+    WriteSolid(path, surface, settings.heightScale, surface.triangleCount(),
+               [&](FacetWriter& facets) { AddSurface(facets, surface); });
+}
+
+void WriteSimplifiedStl(const std::string& path, const TerrainSurface& surface, float heightScale,
+                        const MeshPiece& piece) {
+    WriteSolid(path, surface, heightScale, piece.triangleCount(),
+               [&](FacetWriter& facets) { AddPiece(facets, piece); });
 }

@@ -5,6 +5,7 @@
 // only when the whole file was written; failures throw ExportError.
 #include "terrain/HeightMapView.h"
 #include "terrain/MeshSettings.h"
+#include "terrain/TerrainSimplification.h"
 
 #include <cstddef>
 #include <string>
@@ -16,3 +17,6 @@ inline constexpr float kStlBaseThickness = 512.0f / 50.0f;
 size_t StlFacetCount(size_t n);
 
 void WriteTerrainStl(const std::string& path, const HeightMapView& map, const MeshSettings& settings);
+// The solid with a simplified top (one piece, its border the surface's own) on the same walls and base.
+void WriteSimplifiedStl(const std::string& path, const TerrainSurface& surface, float heightScale,
+                        const MeshPiece& piece);
