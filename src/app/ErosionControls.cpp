@@ -55,7 +55,12 @@ ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState&
     ImGui::SameLine();
     changed |= ImGui::Checkbox("Thermal", &settings.thermal);
     Help("Ground on slopes steeper than the talus angle slides down to its lower neighbours.");
-    ImGui::BeginDisabled(!settings.hydraulic && !settings.thermal);
+    ImGui::SameLine();
+    changed |= ImGui::Checkbox("Drainage", &settings.drainage);
+    Help("Water runs down to the edges or the sea along a network of streams; the larger the area a stream "
+         "drains, the faster it cuts its valley, and the sediment settles in lakes and where the water "
+         "slows.");
+    ImGui::BeginDisabled(!settings.hydraulic && !settings.thermal && !settings.drainage);
     changed |= StepsControl(settings.steps);
     changed |= FloatControl("Rain", settings.rain, kRainRange, "%.4f",
                             "Water that falls on every cell in each time step, in map heights.");
@@ -63,6 +68,14 @@ ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState&
                             "How readily water dissolves and drops the ground, and how fast slopes slide.");
     changed |= FloatControl("Talus angle", settings.talusDegrees, kTalusRange, "%.0f deg",
                             "The steepest slope that stays put, as seen at the start height scale of 60.");
+    ImGui::BeginDisabled(!settings.drainage);
+    changed |= FloatControl("Uplift", settings.uplift, kUpliftRange, "%.5f",
+                            "How much the ground rises under the streams in each time step, in map heights: "
+                            "the streams cut against it.");
+    changed |= FloatControl("Area exponent", settings.areaExponent, kAreaExponentRange, "%.2f",
+                            "How much faster a stream cuts as the area it drains grows: higher makes deeper "
+                            "rivers and gentler hills.");
+    ImGui::EndDisabled();
     ImGui::EndDisabled();
     ErosionAction action = changed ? ErosionAction::erode : ErosionAction::none;
     const std::string status =

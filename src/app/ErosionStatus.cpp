@@ -14,7 +14,8 @@ std::string ErosionStatusText(const std::optional<AppliedErosion>& shown, std::o
     const ErosionSettings& settings = shown->settings;
     std::string parts;
     for (const auto& [on, name] :
-         {std::pair{settings.hydraulic, "hydraulic"}, std::pair{settings.thermal, "thermal"}}) {
+         {std::pair{settings.hydraulic, "hydraulic"}, std::pair{settings.thermal, "thermal"},
+          std::pair{settings.drainage, "drainage"}}) {
         if (on) {
             parts += (parts.empty() ? "" : " + ") + std::string(name);
         }

@@ -8,6 +8,7 @@
 #include "engine/Timer.h"
 #include "terrain/SourcePicture.h"
 #include "terrain/SubdivisionRange.h"
+#include "terrain/TerrainBuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,7 +208,7 @@ void FractalTerrain::startErosion() {
     if (!recipe.erosion.enabled()) {
         return;
     }
-    erosion_.start(subdivided_, heightMapSize, recipe.erosion, ErosionThreadsBesideTheView());
+    erosion_.start(subdivided_, heightMapSize, ErosionForRecipe(recipe), ErosionThreadsBesideTheView());
     erosionBegan_ = std::chrono::steady_clock::now();
     erosionMilliseconds_.reset();
 }

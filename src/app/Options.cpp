@@ -110,6 +110,17 @@ void AddErosionOptions(CLI::App& app, Options& options) {
                    "Steepest stable slope in degrees, at the height scale 60")
         ->check(Within(kTalusRange))
         ->capture_default_str();
+    app.add_flag(
+        "--drainage", erosion.drainage,
+        "Rivers after subdivision: a drainage network whose streams cut valleys and lay down sediment");
+    app.add_option("--uplift", erosion.uplift,
+                   "Rise of the ground under the rivers per time step, in map heights")
+        ->check(Within(kUpliftRange))
+        ->capture_default_str();
+    app.add_option("--area-exponent", erosion.areaExponent,
+                   "How much faster a river cuts as the area it drains grows")
+        ->check(Within(kAreaExponentRange))
+        ->capture_default_str();
     app.add_option("--threads", options.threads, "Worker threads of the erosion in batch mode (0: all cores)")
         ->check(Within(0, 1024))
         ->capture_default_str();

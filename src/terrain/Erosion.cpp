@@ -122,6 +122,8 @@ Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const Erosion
     std::copy(heights.begin(), heights.end(), terrain);
     for (auto* rows : {&rowEvaporated, &rowWaterOut, &rowSedimentOut})
         rows->assign(n, 0.0);
+    if (settings.drainage)
+        drainage.emplace(size, settings);
 }
 
 void Erosion::step() {
@@ -130,6 +132,15 @@ void Erosion::step() {
         hydraulicStep();
     if (settings.thermal)
         thermalSlide();
+    if (drainage)
+        drainageStep();
+}
+
+// The drainage works on the ground alone; the sediment the pipes carry stays in the water.
+void Erosion::drainageStep() {
+    drained.assign(terrain, terrain + cells);
+    drainage->step(drained);
+    std::copy(drained.begin(), drained.end(), terrain);
 }
 
 void Erosion::hydraulicStep() {
@@ -328,10 +339,20 @@ std::vector<float> Erosion::heightsNow() const {
 }
 
 ErodedTerrain Erosion::finish() {
-    ErodedTerrain result{heightsNow(), std::vector<float>(flowMask, flowMask + cells),
-                         std::vector<float>(cells), taken};
+    ErodedTerrain result{heightsNow(),
+                         std::vector<float>(flowMask, flowMask + cells),
+                         std::vector<float>(cells),
+                         taken,
+                         {},
+                         {}};
     for (size_t i = 0; i < cells; ++i)
         result.deposition[i] = result.heights[i] - initial[i];
+    if (drainage) {
+        result.flow = drainage->accumulation();
+        result.deposition = drainage->deposition();
+        result.channels = drainage->channels();
+        result.wear = drainage->wear();
+    }
     std::fill(sediment, sediment + cells, 0.0f);
     return result;
 }

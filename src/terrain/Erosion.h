@@ -1,7 +1,9 @@
 #pragma once
 // Hydraulic and thermal erosion of a height map on a grid of cells (the model is described at the
-// top of Erosion.cpp). Every cell of a pass is computed from the previous pass's fields alone, so
-// the result is the same bit for bit on any number of threads.
+// top of Erosion.cpp), and the drainage's rivers after them (Drainage.h). Every cell of a pass is
+// computed from the previous pass's fields alone, and the drainage runs in an order of the map's
+// own, so the result is the same bit for bit on any number of threads.
+#include "terrain/Drainage.h"
 #include "terrain/ErosionSettings.h"
 #include "terrain/FieldBlock.h"
 
@@ -11,12 +13,19 @@
 #include <optional>
 #include <vector>
 
-// The height map after erosion and the two masks erosion leaves, all size x size, row-major.
+// The height map after erosion and the masks erosion leaves, all size x size, row-major.
 struct ErodedTerrain {
     std::vector<float> heights;
-    std::vector<float> flow;       // water that left each cell over the run, in map heights
-    std::vector<float> deposition; // final minus initial height: positive where sediment settled
-    int steps = 0;                 // the time steps that made it
+    // Water that left each cell over the run, in map heights; with the drainage, the cells whose
+    // water passes through each cell.
+    std::vector<float> flow;
+    // Final minus initial height, positive where sediment settled; with the drainage, the sediment
+    // it laid down.
+    std::vector<float> deposition;
+    int steps = 0; // the time steps that made it
+    // With the drainage only (empty otherwise): 1 on its channels, and the ground it cut away.
+    std::vector<float> channels;
+    std::vector<float> wear;
 };
 
 // Water and sediment bookkeeping of a run, in map heights summed over cells (double).
@@ -57,6 +66,7 @@ class Erosion {
     void fluxRow(int r, const FluxRow& out) const;
     void flowRow(int r, const FluxRow& above, const FluxRow& here, const FluxRow& below, float* vapours);
     void thermalSlide();
+    void drainageStep();
     void slideRow(int r);
     void receiveRow(int r);
     template <typename Has, typename Visit> void forNeighbours(size_t i, Has has, const Visit& visit) const;
@@ -81,6 +91,8 @@ class Erosion {
     std::vector<double> rowEvaporated, rowWaterOut, rowSedimentOut;
     ErosionBalance totals;
     int taken = 0;
+    std::optional<Drainage> drainage;
+    std::vector<float> drained;
 };
 
 // Whether a run's threads give way to the rest of the program (a view drawing beside it).

@@ -11,15 +11,23 @@ SubdividedHeightMap SubdivideForRecipe(const TerrainRecipe& recipe, const std::v
                               noise.noisePerLevel);
 }
 
+ErosionSettings ErosionForRecipe(const TerrainRecipe& recipe) {
+    ErosionSettings erosion = recipe.erosion;
+    erosion.waterLevel = recipe.mesh.waterHeight;
+    return erosion;
+}
+
 BuiltTerrain BuildTerrain(const TerrainRecipe& recipe, const SourcePicture& picture, int threadCount) {
     SubdividedHeightMap map = SubdivideForRecipe(recipe, picture.samples, picture.size);
-    BuiltTerrain built{std::move(map.samples), map.size, {}, {}};
+    BuiltTerrain built{std::move(map.samples), map.size, {}, {}, {}, {}};
     if (recipe.erosion.enabled()) {
         std::optional<ErodedTerrain> eroded =
-            ErodeHeightMap(built.heights, built.size, recipe.erosion, threadCount);
+            ErodeHeightMap(built.heights, built.size, ErosionForRecipe(recipe), threadCount);
         built.heights = std::move(eroded->heights);
         built.flow = std::move(eroded->flow);
         built.deposition = std::move(eroded->deposition);
+        built.channels = std::move(eroded->channels);
+        built.wear = std::move(eroded->wear);
     }
     return built;
 }

@@ -17,7 +17,13 @@ struct BuiltTerrain {
     // Empty when the recipe does not erode.
     std::vector<float> flow;
     std::vector<float> deposition;
+    // Empty unless the drainage ran.
+    std::vector<float> channels;
+    std::vector<float> wear;
 };
+
+// The recipe's erosion, its drainage running into the sea at the recipe's water level.
+ErosionSettings ErosionForRecipe(const TerrainRecipe& recipe);
 
 // Subdivides the picture with the recipe's steps, noise and seed (its current seed, which the caller
 // chose). No spare deviate left by earlier work enters the map.
