@@ -29,13 +29,14 @@ struct WorldArguments {
     int jobs = 1;
 };
 
-// The thread count of a job's erosion: as asked, or the CPUs Slurm gave the job, or all cores.
+// The thread count of a job's erosion: as asked, or the CPUs Slurm gave the job (one unless
+// --cpus-per-task said more), or all cores outside Slurm.
 int ThreadCount(const WorldArguments& arguments) {
     if (arguments.threads >= 0)
         return arguments.threads;
     if (const char* cpus = std::getenv("SLURM_CPUS_PER_TASK"); cpus != nullptr && std::atoi(cpus) > 0)
         return std::atoi(cpus);
-    return 0;
+    return std::getenv("SLURM_JOB_ID") != nullptr ? 1 : 0;
 }
 
 TilePosition ChosenTile(const WorldLayout& layout, const WorldArguments& arguments) {
