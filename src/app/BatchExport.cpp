@@ -2,6 +2,7 @@
 
 #include "app/ColourMapTextures.h"
 #include "app/SourcePictureChooser.h"
+#include "terrain/AtomicFileSet.h"
 #include "terrain/ColourMapExport.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
@@ -26,7 +27,9 @@ bool Written(const std::string& path, const HeightMapView& map, int32_t seed, Wr
              std::ostream& err) {
     uint16_t side = 0;
     try {
+        AtomicFileSet files; // the map, its masks and its sidecar together or not at all
         side = write();
+        files.commit();
     } catch (const ExportError& error) {
         err << "hillscape: " << error.what() << "\n";
         return false;

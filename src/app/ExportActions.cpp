@@ -2,6 +2,7 @@
 
 #include "app/FractalTerrain.h"
 #include "engine/Platform.h"
+#include "terrain/AtomicFileSet.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/RgbPngExport.h"
@@ -24,7 +25,7 @@ bool RefusedWhileEroding(const FractalTerrain& terrain) {
     return terrain.erosionRunning();
 }
 
-// Asks where to save and writes there; a failure becomes the alert.
+// Asks where to save and writes there, every file of the export or none; a failure becomes the alert.
 void SaveThrough(const std::string& name, const std::vector<std::string>& types,
                  const std::function<void(const std::string&)>& write) {
     const std::optional<std::string> path =
@@ -33,7 +34,9 @@ void SaveThrough(const std::string& name, const std::vector<std::string>& types,
         return;
     }
     try {
+        AtomicFileSet files;
         write(*path);
+        files.commit();
     } catch (const ExportError& error) {
         CurrentPlatform().runAlert("Fractal Terrain", error.what(), "OK");
     }

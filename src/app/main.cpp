@@ -18,6 +18,7 @@
 #include "host/FrameLog.h"
 #include "host/SdlHost.h"
 #include "host/SdlPlatform.h"
+#include "terrain/TemporaryFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     if (options.batch()) {
         BatchPlatform platform(resources, options.homeDirectory);
         SetPlatform(&platform);
+        RemoveTemporariesOnTermination(); // the viewer's SIGTERM and SIGINT end its loop instead
         return BatchExport(options).run(std::cout, std::cerr);
     }
     return RunViewer(options, resources);

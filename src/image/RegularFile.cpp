@@ -13,7 +13,9 @@ RegularFileRead Unread(std::string cause) {
     return RegularFileRead{std::nullopt, false, std::move(cause)};
 }
 
-const char* KindOf(mode_t mode) {
+} // namespace
+
+const char* NotRegularFileCause(mode_t mode) {
     if (S_ISDIR(mode))
         return "it is a folder";
     if (S_ISFIFO(mode))
@@ -24,6 +26,8 @@ const char* KindOf(mode_t mode) {
         return "it is a device, not a regular file";
     return "it is not a regular file";
 }
+
+namespace {
 
 // Closes the descriptor on every way out.
 class Descriptor {
@@ -50,14 +54,14 @@ RegularFileRead ReadRegularFile(const std::string& path, size_t limit) {
         struct stat status {};
         // A socket cannot be opened at all: say what it is rather than "No such device or address".
         if (error == ENXIO && ::stat(path.c_str(), &status) == 0)
-            return Unread(KindOf(status.st_mode));
+            return Unread(NotRegularFileCause(status.st_mode));
         return Unread(std::strerror(error));
     }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         return Unread(std::strerror(errno));
     if (!S_ISREG(status.st_mode))
-        return Unread(KindOf(status.st_mode));
+        return Unread(NotRegularFileCause(status.st_mode));
     // The length only sizes the first allocation: the file may grow or shrink while it is read.
     constexpr size_t kChunk = size_t{1} << 16;
     std::vector<uint8_t> bytes;

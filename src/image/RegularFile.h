@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 struct RegularFileRead {
@@ -19,3 +20,6 @@ struct RegularFileRead {
 };
 
 RegularFileRead ReadRegularFile(const std::string& path, size_t limit);
+
+// What a file of this mode that is no regular file is, for a person: "it is a folder", ...
+const char* NotRegularFileCause(mode_t mode);

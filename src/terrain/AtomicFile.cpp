@@ -1,6 +1,9 @@
 #include "terrain/AtomicFile.h"
 
+#include "image/RegularFile.h"
+#include "terrain/AtomicFileSet.h"
 #include "terrain/ExportError.h"
+#include "terrain/TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,28 +22,68 @@ constexpr size_t kBufferSize = size_t{1} << 20;
 std::string ErrnoText() {
     return std::strerror(errno);
 }
+
+// The file that path finally names: a chain of symlinks is followed (a dangling one names the file
+// it would create), so the link itself stays a link. A loop ends as the error of opening it.
+std::string FollowedLinks(const std::string& path) {
+    std::filesystem::path followed(path);
+    for (int hop = 0; hop < 40; hop++) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(followed, error)) || error) {
+            break;
+        }
+        const std::filesystem::path link = std::filesystem::read_symlink(followed, error);
+        if (error) {
+            break;
+        }
+        followed = link.is_absolute() ? link : followed.parent_path() / link;
+    }
+    return followed.string();
+}
 } // namespace
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path_, error)) {
-        // Found now rather than by the rename after all the work.
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)), target_(FollowedLinks(path_)) {
+    struct stat old {};
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    // Found now rather than by the rename after all the work.
+    if (exists && S_ISDIR(old.st_mode)) {
         errno = EISDIR;
         fail(ErrnoText());
     }
-    const std::filesystem::path target(path_);
-    // Open with O_EXCL under a name of our own; the mode lets the umask apply as for any new file.
+    if (exists && !S_ISREG(old.st_mode)) {
+        fail(NotRegularFileCause(old.st_mode));
+    }
+    const std::filesystem::path target(target_);
+    const std::string folder = target.parent_path().string();
+    const long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (nameMax > 0 && target.filename().string().size() > static_cast<size_t>(nameMax)) {
+        errno = ENAMETOOLONG;
+        fail(ErrnoText());
+    }
+    RemoveDeadRunsTemporaries(folder);
+    openTemporary(folder);
+    if (exists) {
+        // A replaced file keeps who may read it: fchmod is not subject to the umask.
+        ::fchmod(descriptor_, old.st_mode & 07777);
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
+            // Only root may give a file away: the replacement is then ours, as any new file.
+        }
+    }
+    buffer_.reserve(kBufferSize);
+}
+
+// Opened with O_EXCL under a name of our own; the mode lets the umask apply as for any new file.
+void AtomicFile::openTemporary(const std::string& folder) {
     for (int attempt = 0; descriptor_ < 0; ++attempt) {
-        temporary_ = (target.parent_path() / ("." + target.filename().string() + "." +
-                                              std::to_string(getpid()) + "-" + std::to_string(attempt)))
-                         .string();
+        temporary_ = TemporaryFileName(folder);
         descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor_ < 0 && (errno != EEXIST || attempt == 100)) {
             temporary_.clear();
             fail(ErrnoText());
         }
     }
-    buffer_.reserve(kBufferSize);
+    RememberTemporary(temporary_);
 }
 
 AtomicFile::~AtomicFile() {
@@ -83,9 +126,14 @@ void AtomicFile::commit() {
     if (::close(descriptor) != 0) {
         fail(ErrnoText());
     }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (AtomicFileSet* set = AtomicFileSet::current()) {
+        set->adopt(std::exchange(temporary_, {}), target_);
+        return;
+    }
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         fail(ErrnoText());
     }
+    ForgetTemporary(temporary_);
     temporary_.clear();
 }
 
@@ -100,6 +148,7 @@ void AtomicFile::discardTemporary() {
     }
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+        ForgetTemporary(temporary_);
         temporary_.clear();
     }
 }

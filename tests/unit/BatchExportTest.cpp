@@ -1,5 +1,6 @@
 #include "app/BatchExport.h"
 #include "app/FractalTerrain.h"
+#include "terrain/ErosionMaskExport.h"
 #include "terrain/Random.h"
 
 #include "support/TemporaryFolder.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -135,6 +137,23 @@ TEST_F(BatchExportTest, ABuiltInNameIsTheResourceWhateverTheWorkingDirectoryHold
     EXPECT_EQ(err, "hillscape: ./Canyon: The file selected doesn't seem to be a valid image file. Please try "
                    "again. (not a picture of a known format)\n");
     std::filesystem::current_path(saved);
+}
+
+// The height map and its masks are one set: a mask that cannot be written leaves the old map.
+TEST_F(BatchExportTest, AMaskThatCannotBeWrittenLeavesEveryFileAsItWas) {
+    Options options;
+    options.heightMapExport = folder.file("map.png");
+    options.erosion.hydraulic = true;
+    options.erosion.steps = 2;
+    WriteFile(*options.heightMapExport, "old map");
+    const std::string deposition = ErosionMaskPaths(*options.heightMapExport)[1];
+    std::filesystem::create_directory(deposition);
+    EXPECT_EQ(run(options), 1);
+    EXPECT_EQ(err, "hillscape: Can't write " + deposition + ": Is a directory\n");
+    std::ifstream map(*options.heightMapExport);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(map), {}), "old map");
+    const std::vector<std::string> names{"map-deposition.png", "map.png"};
+    EXPECT_EQ(folder.entries(), names) << "no flow mask, no temporary";
 }
 
 } // namespace
