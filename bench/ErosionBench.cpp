@@ -142,7 +142,7 @@ void BM_FramesWhileEroding(benchmark::State& state) {
         std::nth_element(quiet.begin(), quiet.begin() + quiet.size() / 2, quiet.end());
         median = quiet[quiet.size() / 2];
         terrain.recipe.erosion.hydraulic = terrain.recipe.erosion.thermal = true;
-        terrain.recipe.erosion.steps = int(kErosionStepsRange.maxValue);
+        terrain.recipe.erosion.steps = int(kErosionStepsRange.max);
         terrain.rebuild(&terrain);
         const std::vector<double> eroding = FrameSeconds(terrain, kFrames, true);
         worst = *std::max_element(eroding.begin(), eroding.end());

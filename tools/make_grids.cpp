@@ -2,19 +2,19 @@
 // Grid N has N x N cells over x, z in [-256, 256] at y = 0; vertex (row i, column j) sits at
 // x = -256 + j * 512 / N, z = -256 + i * 512 / N, which is the height texel (row i, column j).
 #include "engine/OctreeFile.h"
+#include "terrain/WorldLimits.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
-constexpr float kHalfSize = 256.0f;
 // Cells per side of a leaf: 32 x 32 cells are 2048 triangles.
 constexpr uint32_t kLeafCells = 32;
 
 class GridBuilder {
   public:
-    explicit GridBuilder(uint32_t side) : cells(side), cellSize(2.0f * kHalfSize / static_cast<float>(side)) {
+    explicit GridBuilder(uint32_t side) : cells(side), cellSize(kGroundExtent / static_cast<float>(side)) {
         contents.magic = kOctreeUntexturedMagic;
         contents.vertexCount = (cells + 1) * (cells + 1);
         addVertices();
@@ -35,8 +35,9 @@ class GridBuilder {
         for (uint32_t i = 0; i <= cells; ++i) {
             for (uint32_t j = 0; j <= cells; ++j) {
                 contents.vertices.insert(contents.vertices.end(),
-                                         {-kHalfSize + static_cast<float>(j) * cellSize, 0.0f,
-                                          -kHalfSize + static_cast<float>(i) * cellSize, 0.0f, 1.0f, 0.0f});
+                                         {-kGroundHalfExtent + static_cast<float>(j) * cellSize, 0.0f,
+                                          -kGroundHalfExtent + static_cast<float>(i) * cellSize, 0.0f, 1.0f,
+                                          0.0f});
             }
         }
     }
@@ -57,8 +58,8 @@ class GridBuilder {
     octree_node box(uint32_t row, uint32_t column, uint32_t size) const {
         float half = 0.5f * static_cast<float>(size) * cellSize;
         octree_node node{};
-        node.aabbOriginX = -kHalfSize + static_cast<float>(column) * cellSize + half;
-        node.aabbOriginZ = -kHalfSize + static_cast<float>(row) * cellSize + half;
+        node.aabbOriginX = -kGroundHalfExtent + static_cast<float>(column) * cellSize + half;
+        node.aabbOriginZ = -kGroundHalfExtent + static_cast<float>(row) * cellSize + half;
         node.aabbExtentX = half;
         node.aabbExtentZ = half;
         for (int c = 0; c < 8; ++c) {

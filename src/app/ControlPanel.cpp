@@ -327,8 +327,8 @@ void ControlPanel::drawSwitches() {
     ImGui::EndDisabled();
     placeItem("level-of-detail");
     ImGui::BeginDisabled(!terrain_.drawsLevelOfDetail());
-    ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, 1.0f, 16.0f, "error under %.1f px",
-                       ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, kLodToleranceRange.min, kLodToleranceRange.max,
+                       "error under %.1f px", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     placeItem("pixel-error");
     ImGui::EndDisabled();
 }

@@ -7,7 +7,7 @@
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 #include "app/PointerProbe.h"
-#include "terrain/ControlRange.h"
+#include "terrain/WorldLimits.h"
 
 #include <array>
 #include <functional>

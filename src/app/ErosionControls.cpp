@@ -15,21 +15,19 @@ void Help(const char* text) {
 
 // A change counts once the slider is let go (or the typed value entered), so that a drag does not
 // start a rebuild on every frame.
-bool FloatControl(const char* label, float& value, const ErosionRange& range, const char* format,
+bool FloatControl(const char* label, float& value, const ControlRange& range, const char* format,
                   const char* help) {
     ImGui::TextUnformatted(label);
     const std::string id = std::string("##erosion ") + label;
-    ImGui::SliderFloat(id.c_str(), &value, range.minValue, range.maxValue, format,
-                       ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderFloat(id.c_str(), &value, range.min, range.max, format, ImGuiSliderFlags_AlwaysClamp);
     Help(help);
     return ImGui::IsItemDeactivatedAfterEdit();
 }
 
 bool StepsControl(int& steps) {
     ImGui::TextUnformatted("Amount (time steps)");
-    ImGui::SliderInt("##erosion steps", &steps, int(kErosionStepsRange.minValue),
-                     int(kErosionStepsRange.maxValue), "%d",
-                     ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    ImGui::SliderInt("##erosion steps", &steps, int(kErosionStepsRange.min), int(kErosionStepsRange.max),
+                     "%d", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     Help("How long the rain falls and the slopes settle: more steps carve deeper valleys.");
     return ImGui::IsItemDeactivatedAfterEdit();
 }

@@ -86,7 +86,7 @@ class FractalTerrain : public SceneNode {
     bool addWireframe = false;
     // Draw with the level-of-detail patches, keeping the geometric error under lodTolerance pixels.
     bool levelOfDetail = false;
-    float lodTolerance = 1.0f;
+    float lodTolerance = kLodToleranceRange.start;
     // The level of detail is chosen, or the map is larger than the largest grid mesh.
     bool drawsLevelOfDetail() const;
     // Own storage, never shared with sourceImage.

@@ -89,10 +89,6 @@ void AddTerrainOptions(CLI::App& app, Options& options) {
                  "Each step's own level in the noise exponent: finer levels get smaller noise");
 }
 
-CLI::Validator Within(const ErosionRange& range) {
-    return Within(range.minValue, range.maxValue, 6);
-}
-
 void AddErosionOptions(CLI::App& app, Options& options) {
     ErosionSettings& erosion = options.erosion;
     app.add_flag("--erode", erosion.hydraulic, "Hydraulic erosion after subdivision: rain carves valleys");

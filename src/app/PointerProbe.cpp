@@ -2,15 +2,11 @@
 
 #include "engine/GLResources.h"
 #include "engine/Globals.h"
+#include "terrain/HeightRead.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
-
-namespace {
-// The grid meshes cover -256 to 256 in x and z.
-constexpr float kGridHalfExtent = 256.0f;
-} // namespace
 
 void PointerProbe::update(std::optional<std::array<float, 2>> pointer, std::span<const float> heightMap,
                           uint16_t size) {
@@ -58,13 +54,10 @@ std::optional<PointerSample> PointerProbe::sampleAt(const Request& request, floa
                                                      static_cast<float>(request.windowY) + 0.5f, depth),
                                            request.modelview, request.projection,
                                            glm::vec4(viewport[0], viewport[1], viewport[2], viewport[3]));
-    const float cells = static_cast<float>(size) / (2.0f * kGridHalfExtent);
-    const int column = static_cast<int>(std::floor((point.x + kGridHalfExtent) * cells));
-    const int row = static_cast<int>(std::floor((point.z + kGridHalfExtent) * cells));
-    if (column < 0 || row < 0 || column >= size || row >= size ||
-        heightMap.size() != static_cast<size_t>(size) * size) {
+    const std::optional<MapCell> cell = MapCellAt(point.x, point.z, size);
+    if (!cell || heightMap.size() != static_cast<size_t>(size) * size) {
         return std::nullopt;
     }
-    return PointerSample{column,  row,     heightMap[static_cast<size_t>(row) * size + column],
-                         point.x, point.y, point.z};
+    return PointerSample{cell->column, cell->row, HeightTexel({heightMap, size}, cell->row, cell->column),
+                         point.x,      point.y,   point.z};
 }

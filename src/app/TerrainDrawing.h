@@ -2,6 +2,7 @@
 // One frame of the terrain: the mesh in the chosen render mode, or its level-of-detail patches,
 // the added wireframe and the height-map overlay.
 #include "app/TerrainLodDrawing.h"
+#include "terrain/WorldLimits.h"
 
 #include <epoxy/gl.h>
 
@@ -22,7 +23,7 @@ struct TerrainLook {
     float heightScale = 0.0f;
     bool bilinear = false;
     bool levelOfDetail = false;
-    float lodTolerance = 1.0f; // pixels of geometric error on screen
+    float lodTolerance = kLodToleranceRange.start; // pixels of geometric error on screen
 };
 
 // The triangles of a frame's terrain pass: those drawn, and those the full-detail grid's culled

@@ -1,6 +1,7 @@
 #include "app/TerrainLod.h"
 
 #include "engine/FrustumCulling.h"
+#include "terrain/HeightRead.h"
 
 #include <tbb/parallel_for.h>
 
@@ -95,29 +96,15 @@ void TerrainLod::buildBounds() {
     }
 }
 
-// The height the vertex stage reads for full-detail vertex (row, column), as heightCoordinate in
-// resources/terrain.vert maps it: the vertex lies on the corner of texels (row - 1 .. row, column - 1
-// .. column), so nearest filtering reads texel (row, column) and linear filtering the mean of the four,
-// clamped to the edge.
-float TerrainLod::vertexHeight(uint32_t row, uint32_t column) const {
-    auto texel = [this](uint32_t r, uint32_t c) {
-        return heights_[size_t{std::min(r, size_ - 1)} * size_ + std::min(c, size_ - 1)];
-    };
-    if (!linear_) {
-        return texel(row, column);
-    }
-    const uint32_t above = row == 0 ? 0 : row - 1;
-    const uint32_t left = column == 0 ? 0 : column - 1;
-    return 0.25f * (texel(above, left) + texel(above, column) + texel(row, left) + texel(row, column));
-}
-
 void TerrainLod::computeErrors(float waterHeight) {
     const auto began = std::chrono::steady_clock::now();
     const uint32_t side = size_ + 1;
+    const HeightMapView map{heights_, static_cast<uint16_t>(size_)};
     std::vector<float> surface(size_t{side} * side);
     tbb::parallel_for(uint32_t{0}, side, [&](uint32_t row) {
         for (uint32_t column = 0; column < side; ++column) {
-            surface[size_t{row} * side + column] = std::max(vertexHeight(row, column), waterHeight);
+            surface[size_t{row} * side + column] = std::max(
+                VertexHeight(map, static_cast<int>(row), static_cast<int>(column), linear_), waterHeight);
         }
     });
     auto at = [&](uint32_t row, uint32_t column) { return surface[size_t{row} * side + column]; };

@@ -32,6 +32,7 @@
 // have the very same vertices there: no T-junctions. Since the morph is continuous in the eye's
 // position, nothing pops when a patch changes level.
 #include "engine/Types.h"
+#include "terrain/WorldLimits.h"
 
 #include <array>
 #include <cstdint>
@@ -65,8 +66,6 @@ struct LodView {
 
 class TerrainLod {
   public:
-    // The grid spans kGroundExtent world units from -kGroundExtent / 2 in x and z.
-    static constexpr float kGroundExtent = 512.0f;
     static constexpr uint32_t kLargestPatchCells = 32;
     // A morph runs from its start to this multiple of it (or one node side on): wide enough to hide
     // the change.
@@ -120,7 +119,6 @@ class TerrainLod {
 
     void buildBounds();
     void computeErrors(float waterHeight);
-    float vertexHeight(uint32_t row, uint32_t column) const;
     void computeRanges(const LodView& view);
     static float morphEndFor(float start, float side);
     static float radiusFor(float start, float side);

@@ -94,12 +94,11 @@ std::vector<uint8_t> ColourMapPixels(const HeightMapView& map, const MeshSetting
     std::vector<uint8_t> rgb(size_t{side} * side * 3);
     tbb::parallel_for(tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
         for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
-            const float z = -0.5f * SurfaceSampler::kExtent + static_cast<float>(row) * sampler.cellSize();
+            const float z = -kGroundHalfExtent + static_cast<float>(row) * sampler.cellSize();
             for (uint32_t column = 0; column < side; ++column) {
                 const int r = static_cast<int>(row);
                 const int c = static_cast<int>(column);
-                const float x =
-                    -0.5f * SurfaceSampler::kExtent + static_cast<float>(column) * sampler.cellSize();
+                const float x = -kGroundHalfExtent + static_cast<float>(column) * sampler.cellSize();
                 const Rgb colour =
                     pixel.at(x, z, sampler.height(r, c), sampler.normal(r, c).y, settings.waterHeight);
                 uint8_t* out = rgb.data() + (size_t{row} * side + column) * 3;

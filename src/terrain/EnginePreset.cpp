@@ -1,12 +1,13 @@
 #include "terrain/EnginePreset.h"
 
+#include "terrain/WorldLimits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 namespace {
 
-constexpr float kTerrainWidth = 512.0f;
 // Unreal reads a 16-bit value v as (v - 32768) / 128 * zScale centimetres above the actor.
 constexpr float kUnrealValuesPerScale = 128.0f;
 constexpr float kUnrealMiddle = 32768.0f;
@@ -74,13 +75,13 @@ bool PresetAllowsSide(const EnginePreset& preset, uint16_t side) {
 
 nlohmann::json PresetPlacement(const EnginePreset& preset, uint16_t side, float lowest, float highest) {
     const float range = highest - lowest;
-    const float spacing = kTerrainWidth / static_cast<float>(side - 1);
+    const float spacing = kGroundExtent / static_cast<float>(side - 1);
     nlohmann::json facts = {{"engine", preset.title},
                             {"format", preset.extension.substr(1)},
                             {"side", side},
                             {"byteOrder", "little-endian"},
                             {"sampleSpacing", spacing},
-                            {"terrainWidth", kTerrainWidth},
+                            {"terrainWidth", kGroundExtent},
                             {"lowestHeight", lowest},
                             {"highestHeight", highest}};
     switch (preset.kind) {

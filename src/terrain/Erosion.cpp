@@ -42,7 +42,7 @@
 #include <numeric>
 
 namespace {
-constexpr float kMapWidthInHeights = 512.0f / 60.0f;
+constexpr float kMapWidthInHeights = kGroundExtent / kHeightScaleRange.start;
 constexpr float kTimeStep = 0.05f;
 constexpr float kGravity = 9.81f;
 constexpr float kEvaporation = 0.05f;

@@ -3,14 +3,13 @@
 #include "image/PictureDecoding.h"
 #include "image/RegularFile.h"
 #include "terrain/Sha256.h"
+#include "terrain/WorldLimits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <variant>
 
 namespace {
-
-constexpr uint32_t kMaxPictureSize = 1024;
 
 const char* const kNotAnImage = "The file selected doesn't seem to be a valid image file. Please try again.";
 const char* const kNotSquare = "The image selected isn't square. Please try again.";
@@ -26,7 +25,7 @@ SourcePictureLoad Refused(const char* message, std::string cause = {}) {
 const char* SizeTestFailed(uint32_t width, uint32_t height) {
     if (width != height)
         return kNotSquare;
-    if (width > kMaxPictureSize)
+    if (width > kMaxHeightMapSize)
         return kTooBig;
     const double exponent = std::log2(static_cast<double>(width));
     if (exponent != std::trunc(exponent))
@@ -62,8 +61,8 @@ SourcePictureLoad LoadFromBytes(std::span<const uint8_t> bytes, bool whole) {
     if (const char* message = SizeTestFailed(read.size->width, read.size->height))
         return Refused(message);
     if (!whole)
-        return Refused(kNotAnImage, PictureFileTooLongReason(kMaxPictureSize));
-    const PictureDecode decode = DecodePicture(bytes, kMaxPictureSize);
+        return Refused(kNotAnImage, PictureFileTooLongReason(kMaxHeightMapSize));
+    const PictureDecode decode = DecodePicture(bytes, kMaxHeightMapSize);
     if (!decode.picture)
         return Refused(kNotAnImage, decode.reason);
     std::vector<float> samples = Luminance(*decode.picture);
@@ -79,7 +78,7 @@ SourcePictureLoad LoadFromBytes(std::span<const uint8_t> bytes, bool whole) {
 } // namespace
 
 SourcePictureLoad LoadSourcePicture(const std::string& path) {
-    const RegularFileRead file = ReadRegularFile(path, PictureFileLimit(kMaxPictureSize));
+    const RegularFileRead file = ReadRegularFile(path, PictureFileLimit(kMaxHeightMapSize));
     if (!file.bytes)
         return Refused(kNotAnImage, file.cause);
     return LoadFromBytes(*file.bytes, !file.longerThanLimit);

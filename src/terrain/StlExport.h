@@ -11,7 +11,7 @@
 #include <string>
 
 // The base lies this far below the lowest point of the surface.
-inline constexpr float kStlBaseThickness = 512.0f / 50.0f;
+inline constexpr float kStlBaseThickness = kGroundExtent / 50.0f;
 
 // Facets of the solid for a map of side n: 2 n^2 on the surface, 8 n on the walls, 4 n in the base.
 size_t StlFacetCount(size_t n);

@@ -2,13 +2,10 @@
 // Fractal subdivision of the source samples into the terrain's height map: every step doubles the
 // side and fills the new samples with the average of their known neighbours plus Gaussian noise,
 // first the diagonal (odd row, odd column) samples, then the edge samples in two sub-passes.
+#include "terrain/WorldLimits.h"
+
 #include <cstdint>
 #include <vector>
-
-// Largest side of a height map (the largest grid mesh).
-constexpr uint16_t kMaxHeightMapSize = 1024;
-// Largest side with "Large maps" on; such maps are drawn through the level of detail only.
-constexpr uint16_t kMaxLargeHeightMapSize = 8192;
 
 struct SubdividedHeightMap {
     std::vector<float> samples; // size x size, row-major, always storage of its own

@@ -1,31 +1,21 @@
 #include "terrain/SurfaceSampler.h"
 
+#include "terrain/HeightRead.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <stdexcept>
 
 SurfaceSampler::SurfaceSampler(const HeightMapView& map, const MeshSettings& settings)
-    : map_(map), settings_(settings), last_(static_cast<int>(map.size) - 1),
-      cellSize_(kExtent / static_cast<float>(map.size)) {
+    : map_(map), settings_(settings), cellSize_(kGroundExtent / static_cast<float>(map.size)) {
     if (map.size == 0 || map.samples.size() != size_t{map.size} * map.size) {
         throw std::invalid_argument("a terrain surface needs a square height map");
     }
 }
 
-float SurfaceSampler::sample(int row, int column) const {
-    row = std::clamp(row, 0, last_);
-    column = std::clamp(column, 0, last_);
-    return map_.samples[static_cast<size_t>(row) * map_.size + static_cast<size_t>(column)];
-}
-
 float SurfaceSampler::height(int row, int column) const {
-    if (!settings_.filterBilinearily) {
-        return sample(row, column);
-    }
-    return ((sample(row - 1, column - 1) + sample(row - 1, column)) +
-            (sample(row, column - 1) + sample(row, column))) *
-           0.25f;
+    return VertexHeight(map_, row, column, settings_.filterBilinearily);
 }
 
 float SurfaceSampler::surface(int row, int column) const {

@@ -2,7 +2,8 @@
 // The heights and normals of the raised terrain at its grid vertices, read as the viewer reads them
 // (see TerrainSurface.h): vertex (i, j), i and j from 0 to N, reads the height texture at the corner
 // (j / N, i / N), nearest or linear, the edges clamped; the normal is the central difference one
-// texel either side at the height scale, straight up under water. The mesh, the normal map, the
+// texel either side at the height scale, straight up under water (heights through HeightRead.h, as
+// the level of detail and the pointer probe read them). The mesh, the normal map, the
 // splat map's slopes and the colour map all read the terrain through this one class.
 #include "terrain/HeightMapView.h"
 #include "terrain/MeshSettings.h"
@@ -11,9 +12,6 @@
 
 class SurfaceSampler {
   public:
-    // The terrain's side in world units, centred on the origin.
-    static constexpr float kExtent = 512.0f;
-
     SurfaceSampler(const HeightMapView& map, const MeshSettings& settings);
 
     // The height map's value at vertex (i, j); neighbours beyond the grid are clamped.
@@ -25,10 +23,7 @@ class SurfaceSampler {
     float cellSize() const { return cellSize_; }
 
   private:
-    float sample(int row, int column) const;
-
     HeightMapView map_;
     MeshSettings settings_;
-    int last_;
     float cellSize_;
 };

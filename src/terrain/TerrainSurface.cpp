@@ -6,15 +6,14 @@
 
 TerrainSurface::TerrainSurface(const HeightMapView& map, const MeshSettings& settings) : cells_(map.size) {
     const SurfaceSampler sampler(map, settings);
-    const float halfSize = 0.5f * SurfaceSampler::kExtent;
     const uint32_t side = cells_ + 1;
     positions_.reserve(size_t{side} * side);
     normals_.reserve(size_t{side} * side);
     for (int row = 0; row < static_cast<int>(side); ++row) {
         for (int column = 0; column < static_cast<int>(side); ++column) {
-            positions_.emplace_back(-halfSize + static_cast<float>(column) * sampler.cellSize(),
+            positions_.emplace_back(-kGroundHalfExtent + static_cast<float>(column) * sampler.cellSize(),
                                     sampler.surface(row, column),
-                                    -halfSize + static_cast<float>(row) * sampler.cellSize());
+                                    -kGroundHalfExtent + static_cast<float>(row) * sampler.cellSize());
             normals_.push_back(sampler.normal(row, column));
         }
     }

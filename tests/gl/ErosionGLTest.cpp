@@ -107,7 +107,7 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
 // not even the save panel shown. Once the run is done, the export takes the eroded map.
 TEST_F(ErosionGL, ExportDuringARunIsRefused) {
     terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     ASSERT_TRUE(terrain->erosionRunning());
     testPlatform().clear();
@@ -128,7 +128,7 @@ TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
     terrain->rebuild(this);
     renderUntilEroded();
     const std::vector<float> before = terrain->heightMap, flow = terrain->flowMask;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->erode(this);
     waitForAStep();
     EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), terrain->erosionProgress()).rfind("eroding ", 0),
@@ -146,7 +146,7 @@ TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
 // Apply stops the run and keeps the map of the steps it had done, with its masks.
 TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
     terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     waitForAStep();
@@ -223,7 +223,7 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
 
 TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
     terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     ASSERT_TRUE(terrain->erosionRunning());
@@ -238,7 +238,7 @@ TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
 // A control changed during a run rebuilds: the run before is dropped, the new one shows.
 TEST_F(ErosionGL, AChangeDuringARunRestartsIt) {
     terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.maxValue);
+    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     terrain->recipe.erosion.hydraulic = false;
     terrain->recipe.erosion.thermal = true;

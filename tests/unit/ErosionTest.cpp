@@ -150,12 +150,12 @@ TEST(Erosion, SameMapOnAnyThreadCount) {
 // and inside the heights the map started with (erosion only moves material, downhill or with water).
 TEST(Erosion, ExtremeSettingsStayFiniteAndInRange) {
     std::vector<ErosionSettings> settings;
-    for (float rain : {kRainRange.minValue, kRainRange.maxValue})
-        for (float strength : {kStrengthRange.minValue, kStrengthRange.maxValue})
-            for (float talus : {kTalusRange.minValue, kTalusRange.maxValue}) {
+    for (float rain : {kRainRange.min, kRainRange.max})
+        for (float strength : {kStrengthRange.min, kStrengthRange.max})
+            for (float talus : {kTalusRange.min, kTalusRange.max}) {
                 ErosionSettings s = Parts(true, true, true);
                 s.rain = rain, s.strength = strength, s.talusDegrees = talus;
-                s.steps = int(kErosionStepsRange.minValue);
+                s.steps = int(kErosionStepsRange.min);
                 settings.push_back(s);
                 s.steps = 200;
                 settings.push_back(s);
@@ -308,7 +308,7 @@ TEST(BackgroundErosion, GivesTheSameMapAsARunInPlace) {
 TEST(BackgroundErosion, OffersPartialMapsAndStopsWithTheStepsDone) {
     const Map map = Noise(128);
     ErosionSettings settings = Parts(true, true, true);
-    settings.steps = int(kErosionStepsRange.maxValue);
+    settings.steps = int(kErosionStepsRange.max);
     BackgroundErosion job(std::chrono::milliseconds(0));
     job.start(map.heights, map.size, settings, kOneWorker);
     std::optional<PartialErosion> partial;
@@ -336,7 +336,7 @@ TEST(BackgroundErosion, OffersPartialMapsAndStopsWithTheStepsDone) {
 TEST(BackgroundErosion, RestartCancelAndDestructionDuringARun) {
     const Map map = Noise(256);
     ErosionSettings slow = Parts(true, true, true);
-    slow.steps = int(kErosionStepsRange.maxValue);
+    slow.steps = int(kErosionStepsRange.max);
     ErosionSettings quick = Parts(false, true, true);
     quick.steps = 3;
     BackgroundErosion job;
