@@ -6,7 +6,7 @@
 // softness: the width of the blend at each end of a range, as a fraction of that quantity's scale
 // (1 for height, flow and deposition, 90 degrees for slope). A range reaching its quantity's end
 // has no blend there. Snow lies over rock, rock over sediment, sediment over grass.
-#include "terrain/ControlRange.h"
+#include "terrain/WorldLimits.h"
 
 #include <array>
 #include <string_view>
