@@ -109,15 +109,15 @@ ErosionSettings ReadErosion(RecipeReader& outer, const std::string& file, uint32
     RecipeReader reader(file, *value, "erosion.");
     settings.hydraulic = reader.flag("hydraulic", false);
     settings.thermal = reader.flag("thermal", false);
-    settings.steps = static_cast<int>(reader.whole("steps", false, uint64_t(settings.steps),
-                                                   uint64_t(kErosionStepsRange.minValue),
-                                                   uint64_t(kErosionStepsRange.maxValue)));
-    settings.rain = static_cast<float>(
-        reader.number("rain", false, settings.rain, kRainRange.minValue, kRainRange.maxValue));
-    settings.strength = static_cast<float>(reader.number("strength", false, settings.strength,
-                                                         kStrengthRange.minValue, kStrengthRange.maxValue));
+    settings.steps =
+        static_cast<int>(reader.whole("steps", false, uint64_t(settings.steps),
+                                      uint64_t(kErosionStepsRange.min), uint64_t(kErosionStepsRange.max)));
+    settings.rain =
+        static_cast<float>(reader.number("rain", false, settings.rain, kRainRange.min, kRainRange.max));
+    settings.strength = static_cast<float>(
+        reader.number("strength", false, settings.strength, kStrengthRange.min, kStrengthRange.max));
     settings.talusDegrees = static_cast<float>(
-        reader.number("talus", false, settings.talusDegrees, kTalusRange.minValue, kTalusRange.maxValue));
+        reader.number("talus", false, settings.talusDegrees, kTalusRange.min, kTalusRange.max));
     margin = static_cast<uint32_t>(reader.whole("margin", false, uint32_t(kMarginRange.start),
                                                 uint64_t(kMarginRange.min), uint64_t(kMarginRange.max)));
     reader.checkNoOtherKeys();
