@@ -15,11 +15,11 @@ $SUDO apt-get install -y --no-install-recommends \
   xvfb xauth xdotool x11-utils x11-apps imagemagick
 # Exports and the command line; recipes (JSON, and SHA-256 of their pictures).
 $SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtinygltf-dev libcli11-dev \
-  libopenexr-dev nlohmann-json3-dev libmeshoptimizer-dev libssl-dev
+  libopenexr-dev nlohmann-json3-dev libmeshoptimizer-dev libgdal-dev libssl-dev
 # Worlds of tiles on a cluster scheduler, and the one-node cluster their test starts.
 $SUDO apt-get install -y --no-install-recommends slurmctld slurmd slurm-client munge
 # Readers of exported files in the tests that are not ours.
-$SUDO apt-get install -y --no-install-recommends openimageio-tools python3-pil python3-numpy
+$SUDO apt-get install -y --no-install-recommends openimageio-tools gdal-bin python3-pil python3-numpy
 # The Khronos glTF validator for the export tests, into .deps/npm (ignored by git).
 command -v npm >/dev/null || $SUDO apt-get install -y --no-install-recommends nodejs npm
 "$(dirname "$0")/install-gltf-validator.sh"

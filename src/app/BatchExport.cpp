@@ -4,10 +4,14 @@
 #include "app/SourcePictureChooser.h"
 #include "terrain/AtomicFileSet.h"
 #include "terrain/ColourMapExport.h"
+#include "terrain/ElevationImport.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
+#include "terrain/ExportSidecar.h"
+#include "terrain/GeoTiffExport.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/HeightMapOutput.h"
+#include "terrain/HeightMapResampling.h"
 #include "terrain/MeshOutput.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/RecipePictureLoad.h"
@@ -38,6 +42,44 @@ bool Written(const std::string& path, const HeightMapView& map, int32_t seed, Wr
     out << "Wrote " << path << " (" << side << "x" << side << ", seed " << seed << ", heights " << range.min
         << " to " << range.max << ")\n";
     return true;
+}
+
+bool IsTiff(const std::string& path) {
+    const ExportFormat* format = ExportFormatForPath(path, ExportKind::heightMap);
+    return format != nullptr && format->extensions.front() == ".tif";
+}
+
+// The georeferenced map in metres, at the export's side.
+uint16_t ExportGeoTiff(const std::string& path, const ElevationMap& map, std::optional<uint16_t> side) {
+    const uint16_t written = side.value_or(map.side);
+    const std::vector<float> samples = ResampleHeightMap(map.view(), written);
+    WriteGeoTiff(path, map, {samples, written});
+    return written;
+}
+
+nlohmann::json ElevationFacts(const ElevationMap& map) {
+    nlohmann::json facts = {{"lowestMetres", map.lowestMetres},
+                            {"highestMetres", map.highestMetres},
+                            {"spacingMetres", map.spacingMetres},
+                            {"side", map.side},
+                            {"trueHeightScale", map.trueHeightScale}};
+    if (map.georeference) {
+        facts["geoTransform"] = map.georeference->geoTransform;
+        facts["projection"] = map.georeference->projection;
+    }
+    return facts;
+}
+
+// The land at its true relief, as far as the height scale reaches, and no water over the lowest ground.
+MeshSettings ElevationMesh(const ElevationMap& map, std::ostream& out) {
+    MeshSettings mesh;
+    mesh.heightScale = std::min(map.trueHeightScale, kHeightScaleRange.max);
+    mesh.waterHeight = 0.0f;
+    if (map.trueHeightScale > kHeightScaleRange.max) {
+        out << "The true relief needs the height scale " << map.trueHeightScale << "; it is shown at "
+            << kHeightScaleRange.max << "\n";
+    }
+    return mesh;
 }
 
 } // namespace
@@ -77,7 +119,27 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             return 2;
         }
     }
+    std::optional<ElevationMap> elevation;
+    BuiltTerrain built;
     TerrainRecipe recipe = this->recipe();
+    if (options_.elevation) {
+        ElevationLoad load =
+            LoadElevation(*options_.elevation, options_.elevationSide, options_.elevationFit);
+        if (!load.map) {
+            err << "hillscape: " << *options_.elevation << ": " << load.error << "\n";
+            return 1;
+        }
+        elevation = std::move(load.map);
+        built.heights = elevation->samples;
+        built.size = elevation->side;
+        recipe.mesh = ElevationMesh(*elevation, out);
+    } else if (const int status = buildFromPicture(recipe, built, err); status != 0) {
+        return status;
+    }
+    return writeAll(built, recipe.mesh, recipe.seed.current(), elevation ? &*elevation : nullptr, out, err);
+}
+
+int BatchExport::buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const {
     const std::string path = SourcePictureChooser::pathOf(recipe.picture);
     SourcePictureLoad load = LoadRecipePicture(recipe.picture, path);
     if (!load.picture) {
@@ -94,16 +156,25 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         return 2;
     }
     recipe.subdivisionSteps = static_cast<uint8_t>(steps);
-    const BuiltTerrain built = BuildTerrain(recipe, picture, options_.threads);
+    built = BuildTerrain(recipe, picture, options_.threads);
+    return 0;
+}
+
+int BatchExport::writeAll(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,
+                          const ElevationMap* elevation, std::ostream& out, std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
-    const int32_t seed = recipe.seed.current();
     bool ok = true;
     if (options_.heightMapExport) {
         const std::string& file = *options_.heightMapExport;
         ok = Written(
             file, view, seed,
             [&] {
-                const uint16_t side = ExportHeightMapOutput(file, view, heightMapOutput());
+                const uint16_t side = elevation && IsTiff(file) && !options_.preset
+                                          ? ExportGeoTiff(file, *elevation, options_.exportSize)
+                                          : ExportHeightMapOutput(file, view, heightMapOutput());
+                if (elevation) {
+                    WriteSidecarSection(file, "elevation", ElevationFacts(*elevation));
+                }
                 if (!built.flow.empty()) {
                     ExportErosionMasks(file, built.flow, built.deposition, built.size);
                 }
@@ -117,11 +188,10 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             file, view, seed,
             [&] {
                 if (!simplifies()) {
-                    ExportMesh(file, view, recipe.mesh);
+                    ExportMesh(file, view, mesh);
                     return view.size;
                 }
-                const MeshOutputReport report =
-                    ExportSimplifiedMesh(file, view, recipe.mesh, options_.simplify);
+                const MeshOutputReport report = ExportSimplifiedMesh(file, view, mesh, options_.simplify);
                 out << "Simplified " << file << " to " << report.triangles << " of " << report.fullTriangles
                     << " triangles in " << report.files.size()
                     << (report.files.size() == 1 ? " file" : " tiles") << ", largest vertical error "
@@ -130,7 +200,7 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             },
             out, err);
     }
-    return ok && writeMaps(built, recipe.mesh, seed, out, err) ? 0 : 1;
+    return ok && writeMaps(built, mesh, seed, out, err) ? 0 : 1;
 }
 
 bool BatchExport::simplifies() const {

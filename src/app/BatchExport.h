@@ -4,6 +4,7 @@
 // The picture is the built-in picture of that title, else a file; with no picture, the first built-in
 // one, as the viewer starts. The steps default to the least the picture allows, the seed to the clock.
 #include "app/Options.h"
+#include "terrain/ElevationImport.h"
 #include "terrain/HeightMapOutput.h"
 #include "terrain/TerrainBuild.h"
 #include "terrain/TerrainRecipe.h"
@@ -23,6 +24,11 @@ class BatchExport {
     HeightMapOutputSettings heightMapOutput() const;
     // The recipe the options describe, its seed chosen (the clock's unless --seed), steps still 0.
     TerrainRecipe recipe() const;
+    // The terrain of the picture and recipe; an exit status other than 0 when it cannot be made.
+    int buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
+    // Every file asked for; elevation, when the terrain is elevation data, georeferences them.
+    int writeAll(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,
+                 const ElevationMap* elevation, std::ostream& out, std::ostream& err) const;
     // Whether the mesh is simplified or tiled rather than written whole.
     bool simplifies() const;
     // The splat, normal and colour maps asked for; false after an error.

@@ -192,6 +192,19 @@ void AddMapOptions(CLI::App& app, Options& options) {
                    "Write the mesh as N x N tiles whose edges meet exactly (.glb, FILE-tile-ROW-COLUMN.glb)")
         ->check(Within(1, kLargestTileCount))
         ->capture_default_str();
+    app.add_option(
+        "--elevation", options.elevation,
+        "Elevation data (GeoTIFF, SRTM .hgt, ESRI ASCII grid) in place of the picture, heights in metres");
+    app.add_option("--elevation-side", options.elevationSide, "Side of the map made from the elevation data")
+        ->check(Within(kSmallestElevationSide, kLargestElevationSide))
+        ->capture_default_str();
+    app.add_option("--elevation-fit", options.elevationFit,
+                   "Fit the raster's centred square to the side by resampling or cropping")
+        ->transform(
+            CLI::CheckedTransformer(std::map<std::string, ElevationFit>{{"resample", ElevationFit::Resample},
+                                                                        {"crop", ElevationFit::Crop}},
+                                    CLI::ignore_case))
+        ->default_str("resample");
     app.add_option("--export-colour-map", options.colourMapExport,
                    "Write the terrain-texturing colours seen from above, without light (.png RGB)")
         ->check(PngFile());

@@ -6,6 +6,7 @@
 // is a file of that name). With --export-heightmap or --export-mesh the terrain is made and written without a
 // window. Environment: HILLSCAPE_RESOURCES (the resource folder), HILLSCAPE_EXIT_AFTER_FRAMES (unattended
 // runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
+#include "terrain/ElevationImport.h"
 #include "terrain/ErosionSettings.h"
 #include "terrain/MeshSettings.h"
 #include "terrain/NormalMapExport.h"
@@ -31,6 +32,7 @@ class Options {
     bool batch() const {
         return heightMapExport || meshExport || splatExport || normalMapExport || colourMapExport;
     }
+    bool hasElevation() const { return elevation.has_value(); }
     // HILLSCAPE_EXIT_AFTER_FRAMES's N: a positive whole number in decimal digits, else nothing.
     static std::optional<uint64_t> parseFrameCount(const char* text);
 
@@ -56,6 +58,10 @@ class Options {
     std::optional<std::string> normalMapExport;
     NormalMapFormat normalMap;
     std::optional<std::string> colourMapExport;
+    // Elevation data in place of the picture: the map's side and how the raster is fitted to it.
+    std::optional<std::string> elevation;
+    uint16_t elevationSide = 1024;
+    ElevationFit elevationFit = ElevationFit::Resample;
     // The mesh simplified to an error bound or a triangle budget, whole or in tiles.
     SimplifyTarget simplify;
 
