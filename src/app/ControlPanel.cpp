@@ -418,7 +418,15 @@ void ControlPanel::takeScreenshot() {
 }
 
 void ControlPanel::drawFile() {
-    Heading("File");
+    // The heading's line also says for a few seconds what was saved.
+    ImGui::Spacing();
+    ImGui::TextDisabled("File");
+    if (std::optional<std::string> saved = exports_.savedNotice()) {
+        ImGui::SameLine();
+        ImGui::TextUnformatted(saved->c_str());
+        placeItem("export.saved");
+    }
+    ImGui::Separator();
     const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;
     if (ImGui::Button("Height map...", ImVec2(third, 0.0f))) {
         later([this] { exports_.exportHeightMap(); });

@@ -39,6 +39,8 @@ class ControlPanel {
     const std::string& seedError() const { return seedError_; }
     bool showsHelp() const { return help_.shown(); }
     const std::optional<PointerSample>& underPointer() const { return probe_.sample(); }
+    // "Saved NAME" while the File section shows it.
+    std::optional<std::string> savedNotice() const { return exports_.savedNotice(); }
 
   private:
     void later(std::function<void()> action) { pendingActions_.push_back(std::move(action)); }

@@ -1,6 +1,7 @@
 #include "app/ExportActions.h"
 
 #include "app/FractalTerrain.h"
+#include "app/LastFolders.h"
 #include "engine/Platform.h"
 #include "terrain/AtomicFileSet.h"
 #include "terrain/ErosionMaskExport.h"
@@ -8,6 +9,7 @@
 #include "terrain/RgbPngExport.h"
 #include "terrain/TerrainExport.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,47 +27,67 @@ bool RefusedWhileEroding(const FractalTerrain& terrain) {
     return terrain.erosionRunning();
 }
 
-// Asks where to save and writes there, every file of the export or none; a failure becomes the alert.
-void SaveThrough(const std::string& name, const std::vector<std::string>& types,
-                 const std::function<void(const std::string&)>& write) {
+// How long "Saved NAME" stays in the panel.
+constexpr double kSavedNoticeSeconds = 4.0;
+
+} // namespace
+
+// Asks where to save, starting in the folder this kind was last saved in, and writes there, every
+// file of the export or none; a failure becomes the alert, a success the panel's notice.
+void ExportActions::saveThrough(const std::string& kind, const std::string& name,
+                                const std::vector<std::string>& types,
+                                const std::function<void(const std::string&)>& write) {
+    LastFolders& folders = LastFolders::shared();
     const std::optional<std::string> path =
-        CurrentPlatform().runSavePanel(CurrentPlatform().homeDirectory(), name, types);
+        CurrentPlatform().runSavePanel(folders.folderFor(kind), name, types);
     if (!path) {
         return;
     }
+    folders.remember(kind, *path);
     try {
         AtomicFileSet files;
         write(*path);
         files.commit();
+        saved_ = SavedFile{std::filesystem::path(*path).filename().string(), clock_()};
     } catch (const ExportError& error) {
         CurrentPlatform().runAlert("Fractal Terrain", error.what(), "OK");
     }
 }
 
-} // namespace
-
-void ExportActions::exportHeightMap() const {
-    if (RefusedWhileEroding(terrain_)) {
-        return;
+std::optional<std::string> ExportActions::savedNotice() const {
+    if (!saved_ || clock_() - saved_->at > kSavedNoticeSeconds) {
+        return std::nullopt;
     }
-    SaveThrough("terrain.png", ExportTypes(ExportKind::heightMap), [this](const std::string& path) {
-        ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
-        if (!terrain_.flowMask.empty()) {
-            ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.heightMapSize);
-        }
-    });
+    return "Saved " + saved_->name;
 }
 
-void ExportActions::exportMesh() const {
+void ExportActions::useClock(std::function<double()> clock) {
+    clock_ = std::move(clock);
+}
+
+void ExportActions::exportHeightMap() {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    SaveThrough("terrain.glb", ExportTypes(ExportKind::mesh), [this](const std::string& path) {
+    saveThrough(
+        "height map", "terrain.png", ExportTypes(ExportKind::heightMap), [this](const std::string& path) {
+            ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
+            if (!terrain_.flowMask.empty()) {
+                ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.heightMapSize);
+            }
+        });
+}
+
+void ExportActions::exportMesh() {
+    if (RefusedWhileEroding(terrain_)) {
+        return;
+    }
+    saveThrough("mesh", "terrain.glb", ExportTypes(ExportKind::mesh), [this](const std::string& path) {
         ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh);
     });
 }
 
-void ExportActions::saveScreenshot(const ViewScreenshot& shot) const {
-    SaveThrough("screenshot.png", kScreenshotTypes,
+void ExportActions::saveScreenshot(const ViewScreenshot& shot) {
+    saveThrough("screenshot", "screenshot.png", kScreenshotTypes,
                 [&shot](const std::string& path) { WriteRgbPng(path, shot.width, shot.height, shot.rgb); });
 }

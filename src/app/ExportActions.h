@@ -1,10 +1,17 @@
 #pragma once
 // The File section's actions: the height map, the raised mesh or a screenshot of the view, each
-// saved through the save panel in the user's home folder. A failed write is an alert naming the
-// file and the reason; nothing is left under the chosen name then. An eroded terrain's height map
-// takes the erosion's masks along, beside it. While erosion runs, the height map and the mesh
-// are refused with an alert, so that no export writes a map the panel does not describe.
+// saved through the save panel, which starts in the folder that kind was last saved in (the home
+// folder at first); a saved file is named in the panel for a few seconds. A failed write is an alert naming
+// the file and the reason; nothing is left under the chosen name then. An eroded terrain's height map takes
+// the erosion's masks along, beside it. While erosion runs, the height map and the mesh are refused with an
+// alert, so that no export writes a map the panel does not describe.
+#include "app/TerrainSimulation.h"
 #include "app/ViewScreenshot.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class FractalTerrain;
 
@@ -16,10 +23,24 @@ class ExportActions {
   public:
     explicit ExportActions(FractalTerrain& terrain) : terrain_(terrain) {}
 
-    void exportHeightMap() const;
-    void exportMesh() const;
-    void saveScreenshot(const ViewScreenshot& shot) const;
+    void exportHeightMap();
+    void exportMesh();
+    void saveScreenshot(const ViewScreenshot& shot);
+    // "Saved NAME" for a few seconds after a file was written, else nothing.
+    std::optional<std::string> savedNotice() const;
+    // The clock the notice is timed on, in seconds (the steady clock unless a test sets one).
+    void useClock(std::function<double()> clock);
 
   private:
+    struct SavedFile {
+        std::string name;
+        double at = 0.0;
+    };
+
+    void saveThrough(const std::string& kind, const std::string& name, const std::vector<std::string>& types,
+                     const std::function<void(const std::string&)>& write);
+
     FractalTerrain& terrain_;
+    std::optional<SavedFile> saved_;
+    std::function<double()> clock_ = TerrainSimulation::steadySeconds;
 };

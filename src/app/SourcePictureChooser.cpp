@@ -1,5 +1,6 @@
 #include "app/SourcePictureChooser.h"
 
+#include "app/LastFolders.h"
 #include "engine/FatalError.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
@@ -91,8 +92,11 @@ void SourcePictureChooser::alertRefused(const std::string& path, const SourcePic
 
 bool SourcePictureChooser::selectPath(PopUpButton& popup, std::string& path) const {
     if (popup.indexOfSelectedItem() >= kBuiltInPictureCount) {
+        // After a refused picture the panel opens again where the user was.
+        LastFolders& folders = LastFolders::shared();
         if (std::optional<std::string> chosen =
-                CurrentPlatform().runOpenPanel(CurrentPlatform().homeDirectory(), PictureFileTypes())) {
+                CurrentPlatform().runOpenPanel(folders.folderFor("picture"), PictureFileTypes())) {
+            folders.remember("picture", *chosen);
             path = *chosen;
             return false;
         }

@@ -54,6 +54,8 @@ struct ChooserSession {
     std::string pathText;
     std::string shownLocation;
     bool pathFieldActive = false;
+    // A Return a text field acted on this frame (and left it): the key is not the list's as well.
+    bool fieldTookReturn = false;
     bool scrollToSelection = false;
     bool done = false;
     bool quitRequested = false;
@@ -158,6 +160,7 @@ void DrawNameField(ChooserSession& session) {
     }
     if (ImGui::InputText("##name", &*session.saveName, ImGuiInputTextFlags_EnterReturnsTrue)) {
         session.nameFieldActive = false;
+        session.fieldTookReturn = true;
         session.save();
     }
     session.nameFieldActive = ImGui::IsItemActive();
@@ -198,7 +201,9 @@ void DrawChooser(ChooserSession& session) {
     ImGui::TextUnformatted(session.saving() ? "Save as" : "Open a picture");
     ImGui::SetNextItemWidth(-1.0f);
     if (ImGui::InputText("##path", &session.pathText, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        // A folder typed here is opened; only a file's path chooses it, also when saving.
         session.pathFieldActive = false;
+        session.fieldTookReturn = true;
         session.finish(session.browser.openPath(session.pathText));
     }
     session.pathFieldActive = ImGui::IsItemActive();
@@ -245,6 +250,7 @@ std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surfa
         // As in the main loop, a click or key gets an ImGui frame of its own (not drawn), so that a
         // Return or a click and its release between two frames still reach the name field or list.
         if (ImGuiLayer::IsClickOrKey(event)) {
+            session.fieldTookReturn = false;
             imgui.newFrame();
             DrawChooser(session);
             imgui.endFrame();
@@ -252,7 +258,7 @@ std::optional<std::string> RunSession(ChooserSession& session, SdlSurface& surfa
         if (event.type == SDL_QUIT) {
             session.quitRequested = true;
             session.cancel();
-        } else if (event.type == SDL_KEYDOWN && !session.done) {
+        } else if (event.type == SDL_KEYDOWN && !session.done && !session.fieldTookReturn) {
             HandleKey(session, event.key.keysym.sym);
         } else if (event.type == SDL_KEYUP) {
             forMainLoop.push_back(event);

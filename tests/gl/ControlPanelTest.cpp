@@ -2,6 +2,7 @@
 // terrain's panel state, and actions wait until the host runs them after the frame.
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
+#include "app/LastFolders.h"
 #include "engine/Globals.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
@@ -11,8 +12,6 @@
 #include <epoxy/gl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <stb_image.h>
@@ -22,7 +21,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -344,6 +345,7 @@ class ControlPanelExportGL : public ControlPanelGL {
         folder = std::filesystem::temp_directory_path() / ("panel-export-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         testPlatform().clear();
+        LastFolders::shared().forgetAll();
     }
     void TearDown() override {
         std::filesystem::remove_all(folder);
@@ -378,7 +380,10 @@ std::string FileStart(const std::filesystem::path& path, size_t length) {
     return start;
 }
 
+// Each kind's save panel starts in the home folder, then in the folder that kind was saved in; the
+// panel names the saved file.
 TEST_F(ControlPanelExportGL, ButtonsAndShortcutsSaveWhereTheSavePanelSays) {
+    std::set<std::string> savedKinds; // by the suggested name
     for (const ExportCase& c : kExports) {
         for (bool byKey : {false, true}) {
             const std::filesystem::path target = folder / c.file;
@@ -396,10 +401,12 @@ TEST_F(ControlPanelExportGL, ButtonsAndShortcutsSaveWhereTheSavePanelSays) {
             panel.runPendingActions();
             ASSERT_EQ(testPlatform().savePanelRequests.size(), 1u) << c.button;
             EXPECT_EQ(testPlatform().savePanelRequests[0].name, c.name);
-            EXPECT_EQ(testPlatform().savePanelRequests[0].directory, testPlatform().home);
+            EXPECT_EQ(testPlatform().savePanelRequests[0].directory,
+                      savedKinds.insert(c.name).second ? testPlatform().home : folder.string());
             EXPECT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
             ASSERT_TRUE(std::filesystem::is_regular_file(target)) << target;
             EXPECT_EQ(FileStart(target, std::strlen(c.signature)), c.signature) << target;
+            EXPECT_EQ(panel.savedNotice(), "Saved " + std::string(c.file));
         }
     }
 }

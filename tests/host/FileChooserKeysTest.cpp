@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +75,55 @@ TEST_F(FileChooserKeys, AReturnTappedBetweenTwoFramesSaves) {
     const SDL_TimerID timer = SDL_AddTimer(600, TapReturnThenEscape, &calls);
     EXPECT_EQ(chooser->runSave(folder.path().string(), "terrain.png", {"png"}), folder.file("terrain.png"));
     SDL_RemoveTimer(timer);
+}
+
+// A folder typed into the path field of the save dialog, then Return: the folder opens and nothing
+// is saved yet (the Return once also saved under the suggested name at once). The events come after
+// some idle frames, all at once; then either the Escape that cancels or a second Return, which
+// saves in the opened folder.
+struct PathFieldTaps {
+    std::string folderName;
+    SDL_Keycode then;
+    int calls = 0;
+};
+
+Uint32 TypeFolderIntoPathField(Uint32, void* data) {
+    auto& taps = *static_cast<PathFieldTaps*>(data);
+    if (taps.calls++ == 0) {
+        // The path field spans the dialog under its title; a click at its right puts the caret at the end.
+        SDL_Event events[] = {DragEvent(300, 34),
+                              ButtonEvent(SDL_MOUSEBUTTONDOWN, 300, 34),
+                              ButtonEvent(SDL_MOUSEBUTTONUP, 300, 34),
+                              TextEvent(("/" + taps.folderName).c_str()),
+                              KeyEvent(SDL_KEYDOWN, SDLK_RETURN),
+                              KeyEvent(SDL_KEYUP, SDLK_RETURN),
+                              KeyEvent(SDL_KEYDOWN, taps.then),
+                              KeyEvent(SDL_KEYUP, taps.then)};
+        SDL_PeepEvents(events, 8, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        return 5000;
+    }
+    SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE); // should the dialog still be open
+    SDL_PushEvent(&escape);
+    return 0;
+}
+
+TEST_F(FileChooserKeys, ReturnInThePathFieldOpensTheFolderTypedThere) {
+    struct Case {
+        SDL_Keycode then;
+        bool saves;
+    };
+    for (const Case& c : {Case{SDLK_ESCAPE, false}, Case{SDLK_RETURN, true}}) {
+        SCOPED_TRACE(c.saves);
+        TemporaryFolder folder;
+        std::filesystem::create_directory(folder.path() / "maps");
+        PathFieldTaps taps{"maps", c.then};
+        const SDL_TimerID timer = SDL_AddTimer(600, TypeFolderIntoPathField, &taps);
+        const std::optional<std::string> saved =
+            chooser->runSave(folder.path().string(), "terrain.png", {"png"});
+        SDL_RemoveTimer(timer);
+        EXPECT_EQ(saved,
+                  c.saves ? std::optional((folder.path() / "maps" / "terrain.png").string()) : std::nullopt);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/FractalTerrain.h"
+#include "app/LastFolders.h"
 #include "support/TestPlatform.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ class FractalTerrainImportTest : public testing::Test {
     void SetUp() override {
         testPlatform().clear();
         testPlatform().useBuildResources();
+        LastFolders::shared().forgetAll();
         pictures = std::filesystem::temp_directory_path() / ("terrain-import-" + std::to_string(getpid()));
         std::filesystem::create_directories(pictures);
     }
@@ -116,6 +118,25 @@ TEST_F(FractalTerrainImportTest, RejectedPictureAlertsKeepsSourceAndAsksAgain) {
         EXPECT_EQ(std::filesystem::path(terrain.sourceImagePath).filename(),
                   terrain.sourcePopup.titles[0] + ".png");
     }
+}
+
+// The open panel starts where the user last chose a picture: after a refused one in its folder,
+// not the home folder; a later choice starts in the accepted picture's folder.
+TEST_F(FractalTerrainImportTest, ChooserOpensAgainInTheFolderOfTheLastPicture) {
+    FractalTerrain terrain;
+    std::filesystem::create_directories(pictures / "refused");
+    std::filesystem::create_directories(pictures / "accepted");
+    const std::string refused = (pictures / "refused" / "wide.png").string();
+    std::filesystem::rename(greyPicture("wide.png", 64, 32), refused);
+    const std::string accepted = (pictures / "accepted" / "square.png").string();
+    std::filesystem::rename(greyPicture("square.png", 64, 64), accepted);
+    chooseFiles(terrain, {refused, accepted});
+    chooseFiles(terrain, {});
+    const std::vector<OpenPanelRequest>& requests = testPlatform().openPanelRequests;
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].directory, testPlatform().home);
+    EXPECT_EQ(requests[1].directory, (pictures / "refused").string());
+    EXPECT_EQ(requests[2].directory, (pictures / "accepted").string());
 }
 
 TEST_F(FractalTerrainImportTest, ChooserOpensInHomeOfferingImageTypes) {
