@@ -2,6 +2,7 @@
 
 #include "terrain/WorldBuild.h"
 #include "terrain/WorldError.h"
+#include "terrain/WorldOverview.h"
 
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -22,11 +24,15 @@ extern char** environ;
 
 namespace {
 
+// The largest picture the viewer opens.
+constexpr uint32_t kLargestViewSide = 1024;
+
 struct WorldArguments {
     std::string recipe;
     std::vector<uint32_t> position; // X Y, or empty
     int threads = -1;               // -1: SLURM_CPUS_PER_TASK, else all cores
     int jobs = 1;
+    uint32_t viewSide = kLargestViewSide;
 };
 
 // The thread count of a job's erosion: as asked, or the CPUs Slurm gave the job (one unless
@@ -163,6 +169,23 @@ ErosionRunControl* KillSwitch(ErosionRunControl& control) {
     return &control;
 }
 
+// Writes the tile asked for, or the whole world, as a float TIFF of at most the side asked for and
+// opens it in the viewer as its picture, without subdivision. Returns only when that fails.
+int View(const WorldArguments& arguments, const WorldLayout& layout, std::ostream& err) {
+    const bool oneTile = arguments.position.size() == 2;
+    const TilePosition first = oneTile ? ChosenTile(layout, arguments) : TilePosition{0, 0};
+    const SampleBlock map =
+        WorldOverview(layout, first, oneTile ? 1 : layout.recipe().tilesPerSide, arguments.viewSide);
+    std::filesystem::create_directories(layout.workFolder());
+    const std::string path =
+        layout.workFolder() + "/" + (oneTile ? layout.tileName(first) : layout.recipe().name) + "_view.tiff";
+    WriteHeightMapTiff(path, {map.samples, static_cast<uint16_t>(map.rows)});
+    const char* viewer[] = {"hillscape", path.c_str(), "--steps", "0", nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(viewer));
+    err << "hillscape world view: can't start the viewer\n";
+    return 1;
+}
+
 } // namespace
 
 int RunWorldCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -178,8 +201,13 @@ int RunWorldCommand(int argc, const char* const* argv, std::ostream& out, std::o
     CLI::App* finish =
         app.add_subcommand("finish", "check every tile, write the tiles' files and the manifest");
     CLI::App* run = app.add_subcommand("run", "every stage on this machine");
-    for (CLI::App* command : {plan, tile, blend, finish, run})
+    CLI::App* view =
+        app.add_subcommand("view", "open one finished tile (X Y), or the whole world, in the viewer");
+    for (CLI::App* command : {plan, tile, blend, finish, run, view})
         addRecipe(command);
+    view->add_option("X Y", arguments.position, "the tile's column and row")->expected(2);
+    view->add_option("--side", arguments.viewSide, "the map's largest side")
+        ->check(CLI::Range(16u, kLargestViewSide));
     for (CLI::App* command : {tile, blend}) {
         command->add_option("X Y", arguments.position, "the tile's column and row")->expected(2);
         command->add_option("--threads", arguments.threads, "erosion threads (0: all cores)")
@@ -213,6 +241,8 @@ int RunWorldCommand(int argc, const char* const* argv, std::ostream& out, std::o
             const WorldSummary summary = build.finish();
             out << "finished " << recipe.name << ": " << recipe.tileCount() << " tiles, heights "
                 << summary.range.min << " to " << summary.range.max << "\n";
+        } else if (command == "view") {
+            return View(arguments, layout, err);
         } else {
             return Run(arguments, layout, build, out, err);
         }

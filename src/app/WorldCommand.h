@@ -6,6 +6,8 @@
 //   blend WORLD.json [X Y]       blends one eroded tile with its neighbours' margins
 //   finish WORLD.json            checks every tile and writes the tiles' files and the manifest
 //   run WORLD.json --jobs N      every stage on this machine, N tile jobs at a time
+//   view WORLD.json [X Y]        opens one finished tile, or the whole world, in the viewer: its cells
+//                                averaged down to at most --side (1024, the largest picture it opens)
 // A bad recipe or a failed job is one line on stderr and status 1; a wrong command line status 2.
 // HILLSCAPE_WORLD_KILL_AFTER_STEPS=N kills a tile job after N erosion steps (tests of jobs run again).
 #include <iosfwd>

@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 #include "terrain/VerifiedSamples.h"
 #include "terrain/WorldError.h"
+#include "terrain/WorldOverview.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,36 @@ TEST(WorldBuild, FinishNamesTheTileThatFails) {
         }
         EXPECT_FALSE(std::filesystem::exists(layout.manifestPath())) << fault.name;
     }
+}
+
+// The viewer's map of a world: the tiles' cells side by side, averaged in blocks when it is smaller.
+TEST(WorldOverview, TilesCellsSideBySideAveragedDownToTheSideAsked) {
+    const WorldFolder world(Recipe(2, 5, false));
+    const WorldLayout layout(world.recipe, world.folder.path().string());
+    const WorldBuild build(layout, 1);
+    world.buildAll(build, layout);
+    const uint32_t side = world.recipe.worldSide();
+    const std::vector<float> whole =
+        BuildWorldRegion(world.recipe.design, world.recipe.noise, {{0, side}, {0, side}});
+    const auto cell = [&](uint32_t r, uint32_t c) { return whole[size_t(r) * side + c]; };
+    const SampleBlock full = WorldOverview(layout, {0, 0}, 2, 1024);
+    ASSERT_EQ(full.rows, 512u);
+    for (uint32_t r = 0; r < 512; r++)
+        for (uint32_t c = 0; c < 512; c++)
+            ASSERT_EQ(full.samples[r * 512 + c], cell(r, c)) << r << ", " << c;
+    const SampleBlock reduced = WorldOverview(layout, {0, 0}, 2, 128);
+    ASSERT_EQ(reduced.rows, 128u);
+    for (const auto& [r, c] : {std::pair{0u, 0u}, {63u, 64u}, {127u, 127u}}) {
+        double sum = 0;
+        for (uint32_t i = 0; i < 4; i++)
+            for (uint32_t j = 0; j < 4; j++)
+                sum += cell(4 * r + i, 4 * c + j);
+        EXPECT_FLOAT_EQ(reduced.samples[r * 128 + c], float(sum / 16)) << r << ", " << c;
+    }
+    const SampleBlock tile = WorldOverview(layout, {1, 1}, 1, 1024);
+    ASSERT_EQ(tile.rows, 256u);
+    EXPECT_EQ(tile.samples[0], cell(256, 256));
+    EXPECT_EQ(tile.samples[255 * 256 + 255], cell(511, 511));
 }
 
 // A bad recipe is refused with one message naming the file and the key.
