@@ -3,8 +3,8 @@
 // camera, each drawn with the patch grid by the mode's level-of-detail program (the mode's program
 // built with LEVEL_OF_DETAIL), with the grid mesh's material, the wireframe flag and the box and
 // normal overlays as the mesh drawing has them. The patch grid is made at first use.
-#include "app/LodPatchMesh.h"
 #include "app/TerrainLod.h"
+#include "engine/LodPatchMesh.h"
 
 #include <epoxy/gl.h>
 

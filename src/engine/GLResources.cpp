@@ -2,6 +2,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+
 void SetUniform(GLuint program, const char* name, float value) {
     glUniform1f(glGetUniformLocation(program, name), value);
 }
@@ -69,4 +71,29 @@ std::array<int, 4> CurrentViewport() {
     std::array<GLint, 4> viewport{};
     glGetIntegerv(GL_VIEWPORT, viewport.data());
     return {viewport[0], viewport[1], viewport[2], viewport[3]};
+}
+
+RgbPixels ReadViewportRgb() {
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    RgbPixels pixels;
+    pixels.width = static_cast<uint32_t>(std::max(viewport[2], 0));
+    pixels.height = static_cast<uint32_t>(std::max(viewport[3], 0));
+    const size_t rowBytes = static_cast<size_t>(pixels.width) * 3;
+    std::vector<uint8_t> bottomUp(rowBytes * pixels.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE,
+                 bottomUp.data());
+    pixels.rgb.resize(bottomUp.size());
+    for (uint32_t row = 0; row < pixels.height; ++row) { // GL rows run bottom up
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>((pixels.height - 1 - row) * rowBytes),
+                    rowBytes, pixels.rgb.begin() + static_cast<std::ptrdiff_t>(row * rowBytes));
+    }
+    return pixels;
+}
+
+void ClearViewport(int width, int height, float grey) {
+    glViewport(0, 0, width, height);
+    glClearColor(grey, grey, grey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
 }

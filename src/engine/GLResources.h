@@ -6,7 +6,9 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 // Sets a float uniform of the current program, looked up by name at the moment of setting.
 void SetUniform(GLuint program, const char* name, float value);
@@ -25,6 +27,15 @@ void UploadLuminanceFloat(GLsizei side, const float* samples);
 // the active unit's binding as it was: the driver builds its code for that generation the first
 // time, which otherwise falls on the first upload that regenerates the chain.
 void WarmLuminanceFloatMipmaps();
+// The viewport's rectangle of the current framebuffer as 8-bit RGB, top row first.
+struct RgbPixels {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+};
+RgbPixels ReadViewportRgb();
+// Sets the viewport to width x height and clears it to the grey level.
+void ClearViewport(int width, int height, float grey);
 // The GL's current modelview matrix and viewport (x, y, width, height).
 matrix44f CurrentModelview();
 std::array<int, 4> CurrentViewport();

@@ -1,6 +1,6 @@
 #include "host/AlertWindow.h"
 
-#include <epoxy/gl.h>
+#include "engine/GLResources.h"
 
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
@@ -178,9 +178,7 @@ bool AlertWindow::drawFrame(const std::string& message, const std::string& butto
     const int contentHeight = static_cast<int>(ImGui::GetCursorPosY() + style.WindowPadding.y);
     ImGui::End();
     ImGui::Render();
-    glViewport(0, 0, static_cast<GLsizei>(io.DisplaySize.x), static_cast<GLsizei>(io.DisplaySize.y));
-    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearViewport(static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y), 0.1f);
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window_);
     int width = 0;

@@ -1,6 +1,6 @@
 #include "host/ImGuiLayer.h"
 
-#include "host/SceneStateGuard.h"
+#include "engine/SceneStateGuard.h"
 
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>

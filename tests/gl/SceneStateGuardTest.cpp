@@ -1,6 +1,6 @@
 // ImGui's OpenGL2 backend drawing over a frame of the scene: it must draw although the scene left
 // buffers, a program and another texture unit bound, and leave the scene's state as it was.
-#include "host/SceneStateGuard.h"
+#include "engine/SceneStateGuard.h"
 #include "engine/LoadShaders.h"
 
 #include <backends/imgui_impl_opengl2.h>

@@ -1,4 +1,4 @@
-#include "app/LodPatchMesh.h"
+#include "engine/LodPatchMesh.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "host/SceneStateGuard.h"
+#include "engine/SceneStateGuard.h"
 
 SceneStateGuard::SceneStateGuard() {
     glGetIntegerv(GL_VIEWPORT, viewport_.data());
