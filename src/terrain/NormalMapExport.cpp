@@ -44,7 +44,8 @@ void WriteNormalMap(const std::string& path, const HeightMapView& map, const Mes
         stored = std::vector<uint8_t>(components.begin(), components.end());
     }
     const std::optional<std::vector<uint8_t>> png =
-        EncodePng(Picture(map.size, map.size, 3, std::move(stored), format.bits == 16 ? 65535.0f : 255.0f));
+        EncodePng(Picture(map.size, map.size, 3, std::move(stored), format.bits == 16 ? 65535.0f : 255.0f),
+                  {}, PngEffort::Fast);
     if (!png) {
         throw ExportError("Can't write " + path + ": the PNG encoder failed");
     }

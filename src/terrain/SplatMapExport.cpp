@@ -84,7 +84,7 @@ class Normalised {
 };
 
 void WritePng(const std::string& path, const Picture& picture) {
-    const std::optional<std::vector<uint8_t>> png = EncodePng(picture);
+    const std::optional<std::vector<uint8_t>> png = EncodePng(picture, {}, PngEffort::Fast);
     if (!png) {
         throw ExportError("Can't write " + path + ": the PNG encoder failed");
     }
