@@ -10,6 +10,7 @@
 #include "terrain/ExportSidecar.h"
 #include "terrain/GeoTiffExport.h"
 #include "terrain/HeightMapExport.h"
+#include "terrain/HeightMapImport.h"
 #include "terrain/HeightMapOutput.h"
 #include "terrain/HeightMapResampling.h"
 #include "terrain/MeshOutput.h"
@@ -104,6 +105,17 @@ HeightMapOutputSettings BatchExport::heightMapOutput() const {
             options_.mesh.heightScale};
 }
 
+bool BatchExport::openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const {
+    HeightMapOpen open = OpenHeightMap(*options_.openHeightMap, options_.r16);
+    if (!open.map) {
+        err << "hillscape: " << open.error << "\n";
+        return false;
+    }
+    built = {std::move(open.map->samples), open.map->side, {}, {}, {}, {}};
+    ErodeForRecipe(recipe, built, options_.threads);
+    return true;
+}
+
 int BatchExport::run(std::ostream& out, std::ostream& err) const {
     if (options_.heightMapExport) {
         const std::string problem = HeightMapOutputProblem(*options_.heightMapExport, heightMapOutput());
@@ -133,6 +145,10 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         built.heights = elevation->samples;
         built.size = elevation->side;
         recipe.mesh = ElevationMesh(*elevation, out);
+    } else if (options_.openHeightMap) {
+        if (!openInto(recipe, built, err)) {
+            return 1;
+        }
     } else if (const int status = buildFromPicture(recipe, built, err); status != 0) {
         return status;
     }

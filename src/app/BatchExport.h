@@ -10,6 +10,7 @@
 #include "terrain/TerrainRecipe.h"
 
 #include <iosfwd>
+#include <optional>
 
 class BatchExport {
   public:
@@ -24,6 +25,9 @@ class BatchExport {
     HeightMapOutputSettings heightMapOutput() const;
     // The recipe the options describe, its seed chosen (the clock's unless --seed), steps still 0.
     TerrainRecipe recipe() const;
+    // The terrain from the opened height map (--open-heightmap), eroded when the recipe asks; false
+    // after the reason went to err.
+    bool openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
     // The terrain of the picture and recipe; an exit status other than 0 when it cannot be made.
     int buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
     // Every file asked for; elevation, when the terrain is elevation data, georeferences them.

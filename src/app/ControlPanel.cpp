@@ -442,6 +442,10 @@ void ControlPanel::drawFile() {
         takeScreenshot();
     }
     placeItem("export.screenshot");
+    if (ImGui::Button("Open height map...", ImVec2(-1.0f, 0.0f))) {
+        later([this] { terrain_.chooseHeightMap(this); });
+    }
+    placeItem("open.heightmap");
 }
 
 void ControlPanel::drawInfo() {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 
 FractalTerrain* gFractalTerrain = nullptr;
 
@@ -182,6 +183,37 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
     startErosion();
 }
 
+void FractalTerrain::chooseHeightMap(const void* /*sender*/) {
+    static const std::vector<std::string> kTypes{"png", "r16", "tif", "tiff"};
+    if (std::optional<std::string> path =
+            CurrentPlatform().runOpenPanel(CurrentPlatform().homeDirectory(), kTypes)) {
+        openHeightMap(*path);
+    }
+}
+
+void FractalTerrain::openHeightMap(const std::string& path) {
+    HeightMapOpen opened = OpenHeightMap(path, r16Layout);
+    if (!opened.map) {
+        CurrentPlatform().runAlert("Fractal Terrain", opened.error, "OK");
+        return;
+    }
+    if (!resources_.created()) {
+        resources_.create();
+    }
+    erosion_.cancel();
+    flowMask.clear();
+    depositionMask.clear();
+    shownErosion_.reset();
+    heightMap = std::move(opened.map->samples);
+    heightMapSize = opened.map->side;
+    subdivided_ = heightMap; // erosion starts from the opened map
+    buildInfo = {heightMapSize, heightMapSize};
+    infoField.stringValue = buildInfo.text();
+    generationTimingField.stringValue = "opened " + std::filesystem::path(path).filename().string();
+    uploadHeightMap();
+    beforeRun_ = {heightMap, {}, {}, std::nullopt};
+}
+
 void FractalTerrain::uploadHeightMap() {
     fitScaleToHeights();
     filter(this);
@@ -273,7 +305,7 @@ size_t FractalTerrain::meshIndexForCurrentSize() const {
     if (heightMapSize > kMaxHeightMapSize) {
         return 0;
     }
-    return static_cast<size_t>(Log2Truncated(sourceImageSize) + recipe.subdivisionSteps - 4);
+    return static_cast<size_t>(Log2Truncated(heightMapSize) - 4);
 }
 
 bool FractalTerrain::drawsLevelOfDetail() const {

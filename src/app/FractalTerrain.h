@@ -17,6 +17,7 @@
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
 #include "terrain/BackgroundErosion.h"
+#include "terrain/HeightMapImport.h"
 #include "terrain/TerrainRecipe.h"
 
 #include <epoxy/gl.h>
@@ -43,6 +44,12 @@ class FractalTerrain : public SceneNode {
     // tests, a refused one shown in the same alert (the terrain then stays as it is).
     void chooseDroppedImage(const std::string& path);
     void rebuild(const void* sender);
+    // An exported height map as the terrain itself, without subdivision; a refused one is an alert
+    // and the terrain stays. chooseHeightMap asks for the file first.
+    void openHeightMap(const std::string& path);
+    void chooseHeightMap(const void* sender);
+    // What a .r16 file does not say: its side and range (--r16-size, --r16-range).
+    R16Layout r16Layout;
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();
     void filter(const void* sender);

@@ -79,6 +79,16 @@ void AddTerrainOptions(CLI::App& app, Options& options) {
         ->check(Within(0, kLargeMapSteps));
     app.add_flag("--large-maps", options.largeMaps,
                  "Maps of 2048, 4096 and 8192 a side, drawn through the level of detail");
+    app.add_option("--open-heightmap", options.openHeightMap,
+                   "Open an exported height map (.png with its HeightRange, .r16, .tif/.tiff; a power-of-two "
+                   "side from 16 to 8192) as the terrain instead of subdividing a picture");
+    app.add_option("--r16-size", options.r16.side, "Side of a .r16 height map (0: from the file's length)")
+        ->check(Within(0, kMaxLargeHeightMapSize))
+        ->capture_default_str();
+    app.add_option("--r16-range", options.r16Range,
+                   "Heights of a .r16 height map's values 0 and 65535 (default 0 1)")
+        ->expected(2)
+        ->check(Within(-1e6, 1e6));
     app.add_option("--roughness", options.roughness.h, "Noise exponent factor h")
         ->check(Within(kRoughnessRange))
         ->capture_default_str();
@@ -239,6 +249,14 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
     } catch (const CLI::ParseError& error) {
         err << "hillscape: " << error.what() << " (" << kUsage << ")\n";
         return 2;
+    }
+    if (!r16Range.empty()) {
+        r16.range = {r16Range[0], r16Range[1]};
+        if (r16.range.min > r16.range.max) {
+            err << "hillscape: --r16-range: " << r16Range[0] << " is above " << r16Range[1] << " (" << kUsage
+                << ")\n";
+            return 2;
+        }
     }
     if (steps && *steps > kSteps && !largeMaps) {
         err << "hillscape: --steps: " << *steps << " is outside the range 0 to " << kSteps

@@ -8,6 +8,7 @@
 // runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
 #include "terrain/ElevationImport.h"
 #include "terrain/ErosionSettings.h"
+#include "terrain/HeightMapImport.h"
 #include "terrain/MeshSettings.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/Roughness.h"
@@ -18,6 +19,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Options {
   public:
@@ -42,6 +44,10 @@ class Options {
     std::optional<int> steps;
     // Steps on to maps of 8192 a side ("Large maps" in the panel).
     bool largeMaps = false;
+    // A height map opened as the terrain instead of subdividing a picture; a .r16's side and range.
+    std::optional<std::string> openHeightMap;
+    R16Layout r16;
+    std::vector<float> r16Range; // --r16-range as given; r16.range once read
     Roughness roughness;
     // Erosion after subdivision, and the worker threads batch mode erodes on (0: all cores).
     ErosionSettings erosion;

@@ -5,6 +5,7 @@
 
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
     terrain.recipe.largeMaps = options.largeMaps;
+    terrain.r16Layout = options.r16;
     terrain.largeMapsChanged(&options);
     if (options.steps) {
         if (*options.steps >= terrain.subdivisionSlider.minValue &&

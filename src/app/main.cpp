@@ -73,6 +73,9 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         view.awakeFromNib();
         view.prepareOpenGL();
         view.reshape();
+        if (options.openHeightMap) {
+            terrain->openHeightMap(*options.openHeightMap);
+        }
         host.run(view, options.exitAfterFrames);
         // An erosion still running would outlive the window otherwise.
         terrain->cancelErosion(&host);

@@ -20,6 +20,11 @@ ErosionSettings ErosionForRecipe(const TerrainRecipe& recipe) {
 BuiltTerrain BuildTerrain(const TerrainRecipe& recipe, const SourcePicture& picture, int threadCount) {
     SubdividedHeightMap map = SubdivideForRecipe(recipe, picture.samples, picture.size);
     BuiltTerrain built{std::move(map.samples), map.size, {}, {}, {}, {}};
+    ErodeForRecipe(recipe, built, threadCount);
+    return built;
+}
+
+void ErodeForRecipe(const TerrainRecipe& recipe, BuiltTerrain& built, int threadCount) {
     if (recipe.erosion.enabled()) {
         std::optional<ErodedTerrain> eroded =
             ErodeHeightMap(built.heights, built.size, ErosionForRecipe(recipe), threadCount);
@@ -29,5 +34,4 @@ BuiltTerrain BuildTerrain(const TerrainRecipe& recipe, const SourcePicture& pict
         built.channels = std::move(eroded->channels);
         built.wear = std::move(eroded->wear);
     }
-    return built;
 }

@@ -31,3 +31,5 @@ SubdividedHeightMap SubdivideForRecipe(const TerrainRecipe& recipe, const std::v
                                        uint16_t size);
 // Both stages; the erosion on threadCount threads (0: all cores), which changes no value.
 BuiltTerrain BuildTerrain(const TerrainRecipe& recipe, const SourcePicture& picture, int threadCount = 0);
+// The second stage alone, on heights from elsewhere (an opened height map), when the recipe erodes.
+void ErodeForRecipe(const TerrainRecipe& recipe, BuiltTerrain& built, int threadCount = 0);

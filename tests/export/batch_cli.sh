@@ -31,7 +31,7 @@ step "--help and --version print and exit with 0"
 run --help
 expect_status 0 "--help"
 grep -q '^Usage: hillscape \[OPTIONS\] \[PICTURE\]' out || fail "--help: no usage line"
-for option in --seed --steps --large-maps --roughness --amplitude --noise-per-level --erode --thermal --erosion-steps --rain \
+for option in --seed --steps --large-maps --open-heightmap --r16-size --r16-range --roughness --amplitude --noise-per-level --erode --thermal --erosion-steps --rain \
     --strength --talus --threads --export-heightmap --export-mesh; do
     grep -qF -- "$option" out || fail "--help does not list $option"
 done
@@ -128,6 +128,21 @@ run --steps 3 --export-heightmap refused.r16 Mountains
 expect_status 2 "2048 without --large-maps"
 expect_err "--steps: 3 is outside the range 0 to 2 for a 256x256 picture" "2048 without --large-maps"
 rm -f large* again*
+
+step "an exported height map opens as the terrain again: the same file once more; a damaged one is status 1"
+for format in png r16 tif; do
+    run --export-heightmap "first.$format" --steps 1 --seed 7 Mountains
+    range=$(sed -n 's/.*heights \(.*\) to \(.*\))$/\1 \2/p' out)
+    # shellcheck disable=SC2086
+    run --open-heightmap "first.$format" --r16-range $range --export-heightmap "second.$format"
+    expect_status 0 "opening first.$format"
+    cmp -s "first.$format" "second.$format" || fail "first.$format opened and written again differs"
+done
+head -c 300 first.png >cut.png
+run --open-heightmap cut.png --export-heightmap never.png
+expect_status 1 "a damaged height map"
+expect_err "cut.png can't be opened" "a damaged height map"
+[[ -e never.png ]] && fail "a file was written from a damaged height map"
 
 step "the same picture, steps and seed make the same map; another seed another"
 run --export-heightmap again.tif --steps 1 --seed 7 Mountains

@@ -10,6 +10,7 @@
 #include "support/HeadlessContext.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
+#include "terrain/TerrainExport.h"
 
 #include <epoxy/gl.h>
 #include <gmock/gmock.h>
@@ -241,6 +242,38 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
+}
+
+// "Open height map...": an exported map becomes the terrain as it was written; a damaged one is an
+// alert and the terrain on screen stays.
+TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsItWas) {
+    buildFrom(64, 1);
+    std::vector<float> written(size_t{256} * 256);
+    for (size_t i = 0; i < written.size(); ++i) {
+        written[i] = static_cast<float>(i % 97) / 50.0f - 0.3f;
+    }
+    const std::string good = (pictures / "opened.tif").string();
+    ExportHeightMap(good, {written, 256});
+    testPlatform().openPanelAnswers.push_back(good);
+    terrain->chooseHeightMap(this);
+    ASSERT_TRUE(testPlatform().alerts.empty());
+    EXPECT_EQ(terrain->heightMapSize, 256);
+    EXPECT_EQ(terrain->heightMap, written);
+    glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+    std::vector<float> texels(written.size());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_EQ(texels, written);
+    terrain->renderMode = 1;
+    EXPECT_GT(drawFrame(), 0u);
+
+    const std::string bad = (pictures / "bad.png").string();
+    WriteFile(bad, "\x89PNG\r\n\x1a\n broken");
+    terrain->openHeightMap(bad);
+    ASSERT_EQ(testPlatform().alerts.size(), 1u);
+    EXPECT_NE(testPlatform().alerts[0].message.find("bad.png can't be opened"), std::string::npos);
+    EXPECT_EQ(terrain->heightMap, written);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_EQ(texels, written);
 }
 
 int CountNames(GLboolean (*isName)(GLuint)) {
