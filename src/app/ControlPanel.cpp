@@ -1,5 +1,6 @@
 #include "app/ControlPanel.h"
 
+#include "app/DelayedTooltip.h"
 #include "app/ErosionControls.h"
 #include "app/FractalTerrain.h"
 #include "app/TerrainSimulation.h"
@@ -36,13 +37,6 @@ void InfoRow(const char* label, const std::string& value) {
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(label);
     ImGui::TableNextColumn();
-    ImGui::TextUnformatted(value.c_str());
-}
-
-// A label on the left of one line and its value at the right edge.
-void LabelWithValue(const char* label, const std::string& value) {
-    ImGui::TextUnformatted(label);
-    ImGui::SameLine(ImGui::GetContentRegionMax().x - ImGui::CalcTextSize(value.c_str()).x);
     ImGui::TextUnformatted(value.c_str());
 }
 
@@ -104,6 +98,27 @@ void ControlPanel::draw(float x, float width, float height) {
     writeLayoutIfChanged();
 }
 
+// A label on the left of one line and its value at the right edge, or on the next line when the two
+// would run into each other.
+void ControlPanel::labelWithValue(const char* label, const std::string& value) {
+    ImGui::TextUnformatted(label);
+    placeText();
+    const float valueWidth = ImGui::CalcTextSize(value.c_str()).x;
+    const float valueX = ImGui::GetContentRegionMax().x - valueWidth;
+    if (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x <= valueX) {
+        ImGui::SameLine(valueX);
+    } else {
+        ImGui::SetCursorPosX(valueX);
+    }
+    ImGui::TextUnformatted(value.c_str());
+    placeText();
+}
+
+// Every text is in the layout under one name, so a check can find texts that run into each other.
+void ControlPanel::placeText() {
+    placeItem("text");
+}
+
 void ControlPanel::placeItem(const std::string& name) {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
@@ -163,9 +178,7 @@ void ControlPanel::drawLoadedFile() {
     ImGui::TextDisabled("File:");
     ImGui::SameLine();
     ImGui::TextUnformatted(name.c_str());
-    if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s", terrain_.sourceImagePath.c_str());
-    }
+    DelayedTooltip(terrain_.sourceImagePath.c_str());
     placeItem("source.file");
 }
 
@@ -225,7 +238,7 @@ void ControlPanel::drawTickMarks(const Slider& slider) {
 void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField& field) {
     float value = slider.floatValue();
     field.stringValue = FormatString("%.2f", value);
-    LabelWithValue(label, field.stringValue);
+    labelWithValue(label, field.stringValue);
     const std::string id = std::string("##") + label;
     if (ImGui::SliderFloat(id.c_str(), &value, static_cast<float>(slider.minValue),
                            static_cast<float>(slider.maxValue), "", ImGuiSliderFlags_AlwaysClamp)) {
@@ -238,12 +251,18 @@ void ControlPanel::drawGeneration() {
     Heading("Generation");
     drawSeed();
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
-    const bool roughnessChanged = drawNoiseFactor("##roughness", "roughness h %.2f", half,
-                                                  terrain_.recipe.roughness.h, kRoughnessRange);
+    // The names above the sliders, not in them, where the grab would cover them.
+    ImGui::TextUnformatted("Roughness h");
+    placeText();
+    ImGui::SameLine(half + ImGui::GetStyle().ItemSpacing.x + ImGui::GetStyle().WindowPadding.x);
+    ImGui::TextUnformatted("Amplitude f");
+    placeText();
+    const bool roughnessChanged =
+        drawNoiseFactor("##roughness", "%.2f", half, terrain_.recipe.roughness.h, kRoughnessRange);
     placeItem("roughness");
     ImGui::SameLine();
-    const bool amplitudeChanged = drawNoiseFactor("##amplitude", "amplitude f %.2f", half,
-                                                  terrain_.recipe.roughness.f, kAmplitudeRange);
+    const bool amplitudeChanged =
+        drawNoiseFactor("##amplitude", "%.2f", half, terrain_.recipe.roughness.f, kAmplitudeRange);
     placeItem("amplitude");
     if (roughnessChanged || amplitudeChanged) {
         later([this] { terrain_.rebuild(this); });
@@ -372,9 +391,9 @@ void ControlPanel::drawCameraState() {
     const vector3f position = scene->camera().position();
     const auto* simulation = dynamic_cast<const TerrainSimulation*>(scene->simulator().get());
     const float speed = simulation != nullptr ? simulation->speed() : 0.0f;
-    LabelWithValue("Speed (per frame)", FormatString("%.2f", speed));
-    LabelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
-    LabelWithValue("Under the pointer",
+    labelWithValue("Speed (per frame)", FormatString("%.2f", speed));
+    labelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
+    labelWithValue("Under the pointer",
                    underPointer()
                        ? FormatString("column %d, row %d: height %.4f", underPointer()->column,
                                       underPointer()->row, static_cast<double>(underPointer()->height))
@@ -421,10 +440,12 @@ void ControlPanel::drawFile() {
     // The heading's line also says for a few seconds what was saved.
     ImGui::Spacing();
     ImGui::TextDisabled("File");
+    placeText();
     if (std::optional<std::string> saved = exports_.savedNotice()) {
         ImGui::SameLine();
         ImGui::TextUnformatted(saved->c_str());
         placeItem("export.saved");
+        placeText();
     }
     ImGui::Separator();
     const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;

@@ -56,7 +56,9 @@ class ControlPanel {
     static bool drawNoiseFactor(const char* id, const char* format, float width, float& value,
                                 const ControlRange& range);
     // A float slider with its display field.
-    static void drawValueSlider(const char* label, Slider& slider, TextField& field);
+    void drawValueSlider(const char* label, Slider& slider, TextField& field);
+    void labelWithValue(const char* label, const std::string& value);
+    void placeText();
     void drawRenderMode();
     void drawSwitches();
     void drawErosion();

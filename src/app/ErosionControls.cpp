@@ -1,5 +1,7 @@
 #include "app/ErosionControls.h"
 
+#include "app/DelayedTooltip.h"
+
 #include <imgui.h>
 
 #include <array>
@@ -8,9 +10,7 @@
 namespace {
 
 void Help(const char* text) {
-    if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s", text);
-    }
+    DelayedTooltip(text);
 }
 
 // A change counts once the slider is let go (or the typed value entered), so that a drag does not

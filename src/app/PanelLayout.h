@@ -1,7 +1,10 @@
 #pragma once
 // Where the panel's controls lie in the window, by name, as "name left top right bottom" lines in
-// pixels. Scripts that drive the real viewer read it instead of guessing offsets.
+// pixels. Scripts that drive the real viewer read it instead of guessing offsets. Texts are listed
+// under the name "text".
 #include <string>
+#include <utility>
+#include <vector>
 
 class PanelLayout {
   public:
@@ -11,6 +14,9 @@ class PanelLayout {
     const std::string& text() const { return text_; }
     // Replaces the file with this layout in one step, so a reader never sees half of it.
     void writeTo(const std::string& path) const;
+
+    // Every two lines of a layout file's text whose rectangles share more than an edge.
+    static std::vector<std::pair<std::string, std::string>> overlappingTexts(const std::string& layout);
 
   private:
     std::string text_;

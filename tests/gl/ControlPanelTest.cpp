@@ -3,6 +3,7 @@
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
 #include "app/LastFolders.h"
+#include "app/PanelLayout.h"
 #include "engine/Globals.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -491,6 +493,26 @@ TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
     EXPECT_NEAR(sample.sceneX, sample.column * 512.0f / n - 256.0f, 512.0f / n + 0.01f);
     frame(ImVec2(kPanelX + 50.0f, 400.0f), false);
     EXPECT_FALSE(panel.underPointer());
+}
+
+// No two texts of the panel run into each other, also with the longest values it shows: the sample
+// under the pointer (its label and value once overlapped) and the names of the noise sliders.
+TEST_F(ControlPanelGL, NoTwoTextsOfThePanelOverlap) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("panel-texts-" + std::to_string(getpid()));
+    panel.recordLayoutTo(path.string());
+    terrain->renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    scene->render();
+    ASSERT_TRUE(FramesUntilSample([&] { frame(ImVec2(470.0f, 400.0f), false); }, panel, true));
+    frame(ImVec2(470.0f, 400.0f), false);
+    std::ifstream file(path);
+    const std::string layout((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(layout.find("\ntext "), std::string::npos);
+    for (const auto& [first, second] : PanelLayout::overlappingTexts(layout)) {
+        ADD_FAILURE() << "overlapping texts: " << first << " and " << second;
+    }
+    std::filesystem::remove(path);
 }
 
 // The depth is read only when the pointer or the view moved, and without waiting for it: with both
