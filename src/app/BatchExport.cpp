@@ -2,6 +2,7 @@
 
 #include "app/ColourMapTextures.h"
 #include "app/SourcePictureChooser.h"
+#include "engine/StringFormat.h"
 #include "terrain/AtomicFileSet.h"
 #include "terrain/ColourMapExport.h"
 #include "terrain/ElevationImport.h"
@@ -36,12 +37,12 @@ bool Written(const std::string& path, const HeightMapView& map, int32_t seed, Wr
         side = write();
         files.commit();
     } catch (const ExportError& error) {
-        err << "hillscape: " << error.what() << "\n";
+        err << "hillscape: " << OneLine(error.what()) << "\n";
         return false;
     }
     const HeightRange range = HeightRangeOf(map);
-    out << "Wrote " << path << " (" << side << "x" << side << ", seed " << seed << ", heights " << range.min
-        << " to " << range.max << ")\n";
+    out << "Wrote " << PrintableName(path) << " (" << side << "x" << side << ", seed " << seed << ", heights "
+        << range.min << " to " << range.max << ")\n";
     return true;
 }
 
@@ -120,14 +121,14 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     if (options_.heightMapExport) {
         const std::string problem = HeightMapOutputProblem(*options_.heightMapExport, heightMapOutput());
         if (!problem.empty()) {
-            err << "hillscape: " << problem << "\n";
+            err << "hillscape: " << OneLine(problem) << "\n";
             return 2;
         }
     }
     if (options_.meshExport) {
         const std::string problem = MeshOutputProblem(*options_.meshExport, options_.simplify);
         if (!problem.empty()) {
-            err << "hillscape: " << problem << "\n";
+            err << "hillscape: " << OneLine(problem) << "\n";
             return 2;
         }
     }
@@ -138,7 +139,7 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
         ElevationLoad load =
             LoadElevation(*options_.elevation, options_.elevationSide, options_.elevationFit);
         if (!load.map) {
-            err << "hillscape: " << *options_.elevation << ": " << load.error << "\n";
+            err << "hillscape: " << PrintableName(*options_.elevation) << ": " << load.error << "\n";
             return 1;
         }
         elevation = std::move(load.map);
@@ -159,7 +160,8 @@ int BatchExport::buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, st
     const std::string path = SourcePictureChooser::pathOf(recipe.picture);
     SourcePictureLoad load = LoadRecipePicture(recipe.picture, path);
     if (!load.picture) {
-        err << "hillscape: " << options_.picture.value_or(path) << ": " << RefusalWithCause(load) << "\n";
+        err << "hillscape: " << PrintableName(options_.picture.value_or(path)) << ": "
+            << RefusalWithCause(load) << "\n";
         return 1;
     }
     const SourcePicture& picture = *load.picture;
@@ -208,8 +210,8 @@ int BatchExport::writeAll(const BuiltTerrain& built, const MeshSettings& mesh, i
                     return view.size;
                 }
                 const MeshOutputReport report = ExportSimplifiedMesh(file, view, mesh, options_.simplify);
-                out << "Simplified " << file << " to " << report.triangles << " of " << report.fullTriangles
-                    << " triangles in " << report.files.size()
+                out << "Simplified " << PrintableName(file) << " to " << report.triangles << " of "
+                    << report.fullTriangles << " triangles in " << report.files.size()
                     << (report.files.size() == 1 ? " file" : " tiles") << ", largest vertical error "
                     << report.largestError << "\n";
                 return view.size;

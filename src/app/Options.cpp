@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "engine/StringFormat.h"
 #include "terrain/TerrainSeed.h"
 
 #include "terrain/EnginePreset.h"
@@ -52,6 +53,31 @@ CLI::Validator Within(double min, double max, int digits = 10) {
         "from " + range);
 }
 
+// A whole number from min to max written in decimal: "010" is ten (not octal eight), "0x10" and
+// "2.5" are refused naming the range. The text is handed on without its leading zeros.
+CLI::Validator WholeWithin(long long min, long long max) {
+    const std::string range = std::to_string(min) + " to " + std::to_string(max);
+    return CLI::Validator(
+        [min, max, range](std::string& text) {
+            const size_t digits = text.starts_with('-') ? 1 : 0;
+            if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) {
+                return text + " is not a whole number from " + range;
+            }
+            if (digits == 1) {
+                return text + " is outside the range " + range; // every range here starts at 0 or above
+            }
+            errno = 0;
+            const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+            if (errno == ERANGE || value < static_cast<unsigned long long>(std::max(min, 0LL)) ||
+                value > static_cast<unsigned long long>(max)) {
+                return text + " is outside the range " + range;
+            }
+            text = std::to_string(value);
+            return std::string();
+        },
+        "from " + range);
+}
+
 CLI::Validator Within(const ControlRange& range) {
     return Within(range.min, range.max, 6);
 }
@@ -72,11 +98,11 @@ void AddTerrainOptions(CLI::App& app, Options& options) {
                    "Source picture: an image file, or a built-in picture (Mountains, Island, Canyon, Hills)");
     app.add_option("--seed", options.seed,
                    "Seed of the noise; the same picture, steps and seed make the same terrain")
-        ->check(Within(TerrainSeed::kSmallest, TerrainSeed::kLargest));
+        ->transform(WholeWithin(TerrainSeed::kSmallest, TerrainSeed::kLargest));
     app.add_option("--steps", options.steps,
                    "Subdivision steps (the picture's side times 2^steps is 16 to 1024, or 8192 with "
                    "--large-maps)")
-        ->check(Within(0, kLargeMapSteps));
+        ->transform(WholeWithin(0, kLargeMapSteps));
     app.add_flag("--large-maps", options.largeMaps,
                  "Maps of 2048, 4096 and 8192 a side, drawn through the level of detail");
     app.add_option("--open-heightmap", options.openHeightMap,
@@ -104,7 +130,8 @@ void AddErosionOptions(CLI::App& app, Options& options) {
     app.add_flag("--erode", erosion.hydraulic, "Hydraulic erosion after subdivision: rain carves valleys");
     app.add_flag("--thermal", erosion.thermal, "Thermal erosion after subdivision: steep slopes slide");
     app.add_option("--erosion-steps", erosion.steps, "Time steps of erosion")
-        ->check(Within(kErosionStepsRange))
+        ->transform(WholeWithin(static_cast<long long>(kErosionStepsRange.min),
+                                static_cast<long long>(kErosionStepsRange.max)))
         ->capture_default_str();
     app.add_option("--rain", erosion.rain, "Water on every cell per time step, in map heights")
         ->check(Within(kRainRange))
@@ -127,8 +154,9 @@ void AddErosionOptions(CLI::App& app, Options& options) {
                    "How much faster a river cuts as the area it drains grows")
         ->check(Within(kAreaExponentRange))
         ->capture_default_str();
-    app.add_option("--threads", options.threads, "Worker threads of the erosion in batch mode (0: all cores)")
-        ->check(Within(0, 1024))
+    app.add_option("--threads", options.threads,
+                   "Worker threads of the erosion in batch mode (0 or more than the cores: all cores)")
+        ->transform(WholeWithin(0, 1024))
         ->capture_default_str();
 }
 
@@ -151,7 +179,7 @@ void AddExportOptions(CLI::App& app, Options& options) {
                  "Heights filtered linearly between samples, as the viewer's filtering switch does");
     app.add_option("--export-size", options.exportSize,
                    "Side of the exported height map, resampled from the map (its own side: an exact copy)")
-        ->check(Within(kSmallestExportSide, kLargestExportSide));
+        ->transform(WholeWithin(kSmallestExportSide, kLargestExportSide));
     app.add_option("--preset", options.preset,
                    "Height map for a game engine (" + EnginePresetNames() +
                        "): its sides, format and byte order, and its placement in FILE.json")
@@ -183,6 +211,7 @@ void AddMapOptions(CLI::App& app, Options& options) {
         ->check(PngFile());
     app.add_option("--normal-map-bits", options.normalMap.bits,
                    "Bits per component of the normal map (8 or 16)")
+        ->transform(WholeWithin(8, 16))
         ->check(CLI::IsMember({8, 16}))
         ->capture_default_str();
     app.add_option("--normal-map-convention", options.normalMap.convention,
@@ -247,7 +276,7 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
         out << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << "hillscape: " << error.what() << " (" << kUsage << ")\n";
+        err << "hillscape: " << OneLine(error.what()) << " (" << kUsage << ")\n";
         return 2;
     }
     if (!r16Range.empty()) {

@@ -4,6 +4,7 @@
 #include "engine/FatalError.h"
 #include "engine/Platform.h"
 #include "engine/Resources.h"
+#include "engine/StringFormat.h"
 #include "image/PictureDecoding.h"
 
 #include <filesystem>
@@ -85,7 +86,7 @@ SourcePicture SourcePictureChooser::chooseAcceptablePicture(PopUpButton& popup, 
 
 void SourcePictureChooser::alertRefused(const std::string& path, const SourcePictureLoad& load) {
     if (!load.cause.empty()) {
-        LogMessage("%s: %s", path.c_str(), RefusalWithCause(load).c_str());
+        LogMessage("%s: %s", PrintableName(path).c_str(), RefusalWithCause(load).c_str());
     }
     CurrentPlatform().runAlert("Fractal Terrain", load.error, "OK");
 }

@@ -32,6 +32,7 @@
 #include "terrain/YieldingThreads.h"
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_reduce.h>
 #include <oneapi/tbb/task_arena.h>
@@ -381,7 +382,9 @@ double Erosion::sedimentVolume() const {
 std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
                                             const ErosionSettings& settings, int threadCount,
                                             ErosionRunControl* control, ErosionPriority priority) {
-    tbb::task_arena arena(threadCount > 0 ? threadCount : tbb::task_arena::automatic);
+    // More threads than cores only slow the run down (and make oneTBB warn): the cores are the most.
+    const bool fewer = threadCount > 0 && threadCount < tbb::info::default_concurrency();
+    tbb::task_arena arena(fewer ? threadCount : tbb::task_arena::automatic);
     std::optional<YieldingThreads> yielding;
     if (priority == ErosionPriority::belowTheView)
         yielding.emplace(arena);

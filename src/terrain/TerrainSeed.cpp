@@ -6,8 +6,16 @@
 #include <string>
 
 int32_t TerrainSeed::forBuild(std::time_t now) {
-    current_ = kept_ ? keptSeed_ : static_cast<int32_t>(now);
+    current_ = kept_ ? keptSeed_ : clockSeed(now);
     return current_;
+}
+
+int32_t TerrainSeed::clockSeed(std::time_t now) {
+    // Seconds from 1 to kLargest are their own seed (every clock seed until 2038); the rest fold
+    // onto that range: a later clock still gives a seed the generator takes.
+    const int64_t count = int64_t{kLargest} - kSmallest + 1;
+    const int64_t folded = (static_cast<int64_t>(now) - kSmallest) % count;
+    return static_cast<int32_t>((folded < 0 ? folded + count : folded) + kSmallest);
 }
 
 void TerrainSeed::keep(int32_t seed) {

@@ -28,6 +28,9 @@ class TerrainSeed {
     // Keeps a random seed other than the current one and returns it.
     int32_t keepFresh();
 
+    // The seed a build takes at time now when no seed is kept.
+    static int32_t clockSeed(std::time_t now);
+
     // A typed seed, or nothing with the reason in error.
     static std::optional<int32_t> parse(const std::string& text, std::string& error);
 

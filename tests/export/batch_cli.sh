@@ -184,6 +184,19 @@ run --export-heightmap wide-out.png --steps 4 Mountains
 expect_status 2 "steps beyond the picture"
 expect_err "--steps: 4 is outside the range 0 to 2 for a 256x256 picture" "steps beyond the picture"
 
+step "a name holding a newline is printed escaped, on one line"
+forged=$'forged\nWrote other.r16 (256x256, seed 1, heights 0 to 1).r16'
+run --export-heightmap "$forged" --seed 5 Mountains
+expect_status 0 "name with a newline"
+[[ $(wc -l <out) -eq 1 ]] || fail "a newline in a name forged a line: $(cat out)"
+grep -qF 'Wrote "forged\nWrote other.r16' out || fail "the name is not quoted and escaped: $(cat out)"
+rm -f "$forged"
+
+step "--threads above the cores erodes on the cores, without a warning"
+run --threads 1024 --erode --erosion-steps 2 --export-heightmap threads.r16 Mountains
+expect_status 0 "--threads 1024"
+[[ -s err ]] && fail "--threads 1024 printed: $(head -c 300 err)"
+
 step "a failed write names the file and the reason, status 1"
 mkdir in-the-way.png
 run --export-heightmap in-the-way.png Mountains

@@ -113,6 +113,49 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
     }
 }
 
+struct NumberCase {
+    std::vector<const char*> arguments;
+    std::string refusal; // empty: accepted
+};
+
+class WholeNumberTest : public testing::TestWithParam<NumberCase> {};
+
+// Whole numbers are decimal whatever their leading zeros, and every refusal names the range.
+TEST_P(WholeNumberTest, IsDecimalAndARefusalNamesTheRange) {
+    const Parsed run = Read(GetParam().arguments);
+    if (GetParam().refusal.empty()) {
+        EXPECT_EQ(run.status, std::nullopt) << run.err;
+        return;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("hillscape: " + GetParam().refusal + " (usage:", 0), 0u) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, WholeNumberTest,
+    testing::Values(NumberCase{{"--seed", "010"}, ""}, NumberCase{{"--steps", "010", "--large-maps"}, ""},
+                    NumberCase{{"--steps", "2.5"}, "--steps: 2.5 is not a whole number from 0 to 13"},
+                    NumberCase{{"--seed", "0x10"}, "--seed: 0x10 is not a whole number from 1 to 2147483646"},
+                    NumberCase{{"--seed", "-5"}, "--seed: -5 is outside the range 1 to 2147483646"},
+                    NumberCase{{"--seed", "99999999999999999999999"},
+                               "--seed: 99999999999999999999999 is outside the range 1 to 2147483646"},
+                    NumberCase{{"--erosion-steps", "1e3"},
+                               "--erosion-steps: 1e3 is not a whole number from 1 to 1000"},
+                    NumberCase{{"--threads", "2000"}, "--threads: 2000 is outside the range 0 to 1024"},
+                    NumberCase{{"--normal-map-bits", "010"}, "--normal-map-bits: 10 not in {8,16}"},
+                    NumberCase{{"--export-size", "0016"}, ""}));
+
+TEST(Options, LeadingZerosAreDecimal) {
+    const Parsed run = Read({"--seed", "010", "--steps", "010", "--large-maps", "--erosion-steps", "0100",
+                             "--threads", "08", "--export-size", "0017"});
+    ASSERT_EQ(run.status, std::nullopt) << run.err;
+    EXPECT_EQ(run.options.seed, 10);
+    EXPECT_EQ(run.options.steps, 10);
+    EXPECT_EQ(run.options.erosion.steps, 100);
+    EXPECT_EQ(run.options.threads, 8);
+    EXPECT_EQ(run.options.exportSize, 17);
+}
+
 TEST(Options, LargeMapsTakeTheStepsOnWhereverTheSwitchStands) {
     for (const auto& arguments : std::vector<std::vector<const char*>>{{"--large-maps", "--steps", "13"},
                                                                        {"--steps", "13", "--large-maps"}}) {

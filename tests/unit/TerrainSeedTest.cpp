@@ -24,6 +24,31 @@ TEST(TerrainSeed, EachBuildTakesTheClockUntilASeedIsKept) {
     EXPECT_EQ(seed.forBuild(1798000004), 1798000004);
 }
 
+struct ClockCase {
+    std::time_t now;
+    int32_t seed;
+};
+
+class ClockSeedTest : public testing::TestWithParam<ClockCase> {};
+
+// Today's clock is its own seed, bit for bit; from 2038 on the clock folds back onto the seeds,
+// 2^31 - 1 onto 1, instead of overflowing into seeds the generator cannot take.
+TEST_P(ClockSeedTest, IsAValidSeedKeepingTodaysSeeds) {
+    const int32_t seed = TerrainSeed().forBuild(GetParam().now);
+    EXPECT_EQ(seed, GetParam().seed);
+    EXPECT_GE(seed, TerrainSeed::kSmallest);
+    EXPECT_LE(seed, TerrainSeed::kLargest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ClockSeedTest,
+                         testing::Values(ClockCase{1, 1}, ClockCase{1798000000, 1798000000},
+                                         ClockCase{TerrainSeed::kLargest, TerrainSeed::kLargest},
+                                         ClockCase{std::time_t{TerrainSeed::kLargest} + 1, 1},
+                                         ClockCase{std::time_t{1} << 31, 2},
+                                         ClockCase{std::time_t{1} << 32, 4},
+                                         ClockCase{std::time_t{TerrainSeed::kLargest} * 3 + 7, 7},
+                                         ClockCase{0, TerrainSeed::kLargest}));
+
 TEST(TerrainSeed, AFreshSeedDiffersFromTheCurrentOneAndIsKept) {
     TerrainSeed seed;
     int32_t previous = seed.forBuild(5);
