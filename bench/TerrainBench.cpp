@@ -87,8 +87,8 @@ void TerrainFrame() {
 GLsizei TrianglesKept(const Octree& mesh) {
     const octree_node* nodes = OctreeNodes(mesh.octree());
     GLsizei triangles = 0;
-    for (uint16_t i = 0; i < mesh.visibleNodeStackTop(); ++i) {
-        triangles += static_cast<GLsizei>(nodes[mesh.visibleNodeStack()[i]].faceCount);
+    for (uint16_t index : mesh.drawnNodes()) {
+        triangles += static_cast<GLsizei>(nodes[index].faceCount);
     }
     return triangles;
 }
@@ -138,7 +138,7 @@ void BM_CullingOverhead(benchmark::State& state) {
         timing.sample(TerrainFrame, raw);
     }
     state.counters["triangles_kept"] = kept;
-    state.counters["draw_calls"] = mesh.visibleNodeStackTop();
+    state.counters["draw_calls"] = static_cast<double>(mesh.drawnNodes().size());
     RecordRatio(state, "R2", timing, "culled_frame", "raw_draw");
 }
 

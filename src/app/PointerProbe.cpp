@@ -59,5 +59,5 @@ std::optional<PointerSample> PointerProbe::sampleAt(const Request& request, floa
         return std::nullopt;
     }
     return PointerSample{cell->column, cell->row, HeightTexel({heightMap, size}, cell->row, cell->column),
-                         point.x,      point.y,   point.z};
+                         point.x, point.y};
 }

@@ -18,7 +18,6 @@ struct PointerSample {
     float height = 0.0f; // the map's sample there
     float sceneX = 0.0f; // the point the pointer touches
     float sceneY = 0.0f;
-    float sceneZ = 0.0f;
 };
 
 class PointerProbe {

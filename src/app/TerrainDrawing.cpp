@@ -3,19 +3,18 @@
 #include "app/TerrainGLResources.h"
 #include "app/TerrainMeshCache.h"
 #include "engine/FrustumCulling.h"
+#include "engine/GLResources.h"
 #include "engine/Globals.h"
 #include "engine/Octree.h"
 #include "engine/RenderTexture.h"
 #include "terrain/Subdivision.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 namespace {
-uint64_t ListedTriangles(const octree_struct* mesh, const uint16_t* list, uint16_t count) {
+uint64_t ListedTriangles(const octree_struct* mesh, std::span<const uint16_t> list) {
     const octree_node* nodes = OctreeNodes(mesh);
     uint64_t triangles = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        triangles += nodes[list[i]].faceCount;
+    for (uint16_t index : list) {
+        triangles += nodes[index].faceCount;
     }
     return triangles;
 }
@@ -60,16 +59,10 @@ void TerrainDrawing::countTriangles(const TerrainLook& look, Octree& mesh) {
     if (globalSettings.disableVFC) {
         triangles_.fullDetail = OctreeFaceCount(file);
     } else if (!look.levelOfDetail) {
-        triangles_.fullDetail = ListedTriangles(file, mesh.visibleNodeStack(), mesh.visibleNodeStackTop());
+        triangles_.fullDetail = ListedTriangles(file, mesh.drawnNodes());
     } else {
         // The culling the grid's drawing would do at this pose, without drawing.
-        matrix44f modelview(1.0f);
-        glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
-        ExtractFrustumPlanes(modelview, globalInfo.projectionMatrix, frustum);
-        scratchList_.resize(file->nodeCount);
-        _visibleNodeStackTop = 0;
-        vfcTestOctreeNode(file, scratchList_.data(), 0);
-        triangles_.fullDetail = ListedTriangles(file, scratchList_.data(), _visibleNodeStackTop);
+        triangles_.fullDetail = ListedTriangles(file, CullOctree(file, CurrentModelview(), scratchList_));
     }
     triangles_.drawn = look.levelOfDetail ? lod_.lod().selectedTriangles() : triangles_.fullDetail;
 }

@@ -10,6 +10,7 @@ class Camera : public SceneNode {
     float fov() const { return fov_; }
     void setFov(float fov);
     float nearPlane() const { return nearPlane_; }
+    // One of the design's operations, kept by its name; nothing in the viewer calls it.
     void setNearPlane(float nearPlane);
     float farPlane() const { return farPlane_; }
     void setFarPlane(float farPlane);

@@ -1,5 +1,7 @@
 #include "engine/FrustumCulling.h"
 
+#include "engine/Globals.h"
+
 #include <epoxy/gl.h>
 
 float frustum[6][4];
@@ -77,4 +79,13 @@ void RenderAABB(float x0, float y0, float z0, float x1, float y1, float z1) {
         glVertex3f(s[0], s[1], s[2]);
         glVertex3f(s[3], s[4], s[5]);
     }
+}
+
+std::span<const uint16_t> CullOctree(octree_struct* octree, const matrix44f& modelview,
+                                     std::vector<uint16_t>& list) {
+    ExtractFrustumPlanes(modelview, globalInfo.projectionMatrix, frustum);
+    list.resize(octree->nodeCount);
+    _visibleNodeStackTop = 0;
+    vfcTestOctreeNode(octree, list.data(), 0);
+    return {list.data(), _visibleNodeStackTop};
 }

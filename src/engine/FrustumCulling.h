@@ -4,6 +4,8 @@
 #include "engine/Types.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 // Left, right, bottom, top, near, far; (a, b, c, d) with a·x + b·y + c·z + d >= 0 on the inner side.
 // Not normalised: only the sign is used. Rewritten by every culled draw.
@@ -21,6 +23,12 @@ int8_t AABoxInFrustum(const float planes[6][4], float x, float y, float z, float
 
 // Appends to list, at _visibleNodeStackTop, the nodes of the subtree at nodeIndex to draw.
 void vfcTestOctreeNode(octree_struct* octree, uint16_t* list, uint32_t nodeIndex);
+
+// The culling of one draw: the frustum of modelview and the current projection into `frustum`, then
+// the traversal into list (resized to the mesh's node count). Returns the nodes to draw, in order;
+// what reads the culling's result takes this list, not the globals.
+std::span<const uint16_t> CullOctree(octree_struct* octree, const matrix44f& modelview,
+                                     std::vector<uint16_t>& list);
 
 // The 12 edges of the box (x0, y0, z0)-(x1, y1, z1) as 24 vertices inside an open GL_LINES.
 void RenderAABB(float x0, float y0, float z0, float x1, float y1, float z1);

@@ -179,15 +179,12 @@ void Octree::disableArrays() const {
 }
 
 void Octree::drawVisibleNodes() {
-    _visibleNodeStackTop = 0;
     matrix44f modelview;
     glGetFloatv(GL_MODELVIEW_MATRIX, glm::value_ptr(modelview));
-    ExtractFrustumPlanes(modelview, globalInfo.projectionMatrix, frustum);
-    vfcTestOctreeNode(octree(), visibleNodeStack_.data(), 0);
-    visibleNodeStackTop_ = _visibleNodeStackTop;
+    drawnNodes_ = CullOctree(octree(), modelview, visibleNodeStack_);
     const octree_node* nodes = OctreeNodes(octree());
-    for (uint16_t i = 0; i < visibleNodeStackTop_; ++i) {
-        const octree_node& node = nodes[visibleNodeStack_[i]];
+    for (uint16_t index : drawnNodes_) {
+        const octree_node& node = nodes[index];
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(3 * node.faceCount), indexType_,
                        BufferOffset(size_t{3} * node.firstFace * indexBytes()));
     }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ class Octree : public SceneNode {
     const std::array<float, 4>& specularColor() const { return specularColor_; }
     void setSpecularColor(const std::array<float, 4>& color) { specularColor_ = color; }
     float shininess() const { return shininess_; }
-    const uint16_t* visibleNodeStack() const { return visibleNodeStack_.data(); }
-    uint16_t visibleNodeStackTop() const { return visibleNodeStackTop_; }
+    // The nodes the last culled draw drew, in order.
+    std::span<const uint16_t> drawnNodes() const { return drawnNodes_; }
     GLuint vertexVBOName() const { return vertexVBOName_; }
     GLuint indexVBOName() const { return indexVBOName_; }
     GLuint texName() const { return texName_; }
@@ -62,5 +63,5 @@ class Octree : public SceneNode {
     std::array<float, 4> specularColor_{};
     float shininess_ = 30.0f;
     std::vector<uint16_t> visibleNodeStack_;
-    uint16_t visibleNodeStackTop_ = 0;
+    std::span<const uint16_t> drawnNodes_;
 };

@@ -47,6 +47,7 @@ class SceneNode : public std::enable_shared_from_this<SceneNode> {
     int32_t axisConfiguration() const { return axisConfiguration_; }
     void setAxisConfiguration(int32_t value) { axisConfiguration_ = value; }
     std::vector<std::shared_ptr<SceneNode>>& children() { return children_; }
+    // One of the design's operations, kept by its name; nothing in the viewer calls it.
     void setChildren(std::vector<std::shared_ptr<SceneNode>> children) { children_ = std::move(children); }
 
   protected:

@@ -9,7 +9,6 @@ class FrameLog {
   public:
     explicit FrameLog(bool enabled) : enabled_(enabled) {}
 
-    bool enabled() const { return enabled_; }
     // Milliseconds of the wall clock.
     static double now();
     void input(double at) const;

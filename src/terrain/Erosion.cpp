@@ -375,9 +375,6 @@ double Erosion::terrainVolume() const {
 double Erosion::waterVolume() const {
     return sum(water);
 }
-double Erosion::sedimentVolume() const {
-    return sum(sediment);
-}
 
 std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
                                             const ErosionSettings& settings, int threadCount,

@@ -57,7 +57,6 @@ class Erosion {
     // terrain's volume counts the sediment in suspension, which settles at the end.
     double terrainVolume() const;
     double waterVolume() const;
-    double sedimentVolume() const;
 
   private:
     struct FluxRow;

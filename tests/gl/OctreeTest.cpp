@@ -191,8 +191,8 @@ TEST_F(OctreeGL, CullingDrawsOnlyTheVisibleQuadrant) {
             }
         }
         // The list keeps the last culled draw: the quarter view.
-        ASSERT_EQ(grid.visibleNodeStackTop(), 1);
-        EXPECT_EQ(grid.visibleNodeStack()[0], 1);
+        ASSERT_EQ(grid.drawnNodes().size(), 1u);
+        EXPECT_EQ(grid.drawnNodes()[0], 1);
     }
 }
 
