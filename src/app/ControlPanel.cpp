@@ -2,6 +2,7 @@
 
 #include "app/DelayedTooltip.h"
 #include "app/ErosionControls.h"
+#include "app/ExportControls.h"
 #include "app/FractalTerrain.h"
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
@@ -80,6 +81,7 @@ void ControlPanel::draw(float x, float width, float height) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PushItemWidth(-1.0f);
     drawFile();
+    drawMapExports();
     drawSource();
     drawLoadedFile();
     drawSubdivision();
@@ -434,6 +436,22 @@ void ControlPanel::dropFile(const std::string& path) {
 
 void ControlPanel::takeScreenshot() {
     later([this, shot = ViewScreenshot::capture()] { exports_.saveScreenshot(shot); });
+}
+
+void ControlPanel::drawMapExports() {
+    switch (DrawExportControls(normalMapFormat_)) {
+    case MapExport::splat:
+        later([this] { exports_.exportSplatMap(); });
+        break;
+    case MapExport::normal:
+        later([this] { exports_.exportNormalMap(normalMapFormat_); });
+        break;
+    case MapExport::colour:
+        later([this] { exports_.exportColourMap(); });
+        break;
+    case MapExport::none:
+        break;
+    }
 }
 
 void ControlPanel::drawFile() {

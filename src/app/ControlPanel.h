@@ -47,6 +47,7 @@ class ControlPanel {
     void drawSource();
     void drawLoadedFile();
     void drawFile();
+    void drawMapExports();
     // Reads the view now, before the panel is drawn over the frame; asks where to save it later.
     void takeScreenshot();
     void drawSubdivision();
@@ -79,6 +80,7 @@ class ControlPanel {
     // Under the pointer this frame, read before the panel is drawn.
     PointerProbe probe_;
     ExportActions exports_;
+    NormalMapFormat normalMapFormat_; // the Export section's choice of depth and convention
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;
     PanelLayout layout_;

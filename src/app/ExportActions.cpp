@@ -1,12 +1,15 @@
 #include "app/ExportActions.h"
 
+#include "app/ColourMapTextures.h"
 #include "app/FractalTerrain.h"
 #include "app/LastFolders.h"
 #include "engine/Platform.h"
 #include "terrain/AtomicFileSet.h"
+#include "terrain/ColourMapExport.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/RgbPngExport.h"
+#include "terrain/SplatMapExport.h"
 #include "terrain/TerrainExport.h"
 
 #include <filesystem>
@@ -18,6 +21,7 @@
 namespace {
 
 const std::vector<std::string> kScreenshotTypes = {"png"};
+const std::vector<std::string> kPngTypes = {"png"};
 
 // A map still eroding is not the one the panel will describe once it is done.
 bool RefusedWhileEroding(const FractalTerrain& terrain) {
@@ -90,4 +94,36 @@ void ExportActions::exportMesh() {
 void ExportActions::saveScreenshot(const ViewScreenshot& shot) {
     saveThrough("screenshot", "screenshot.png", kScreenshotTypes,
                 [&shot](const std::string& path) { WriteRgbPng(path, shot.width, shot.height, shot.rgb); });
+}
+
+void ExportActions::exportSplatMap() {
+    if (RefusedWhileEroding(terrain_)) {
+        return;
+    }
+    saveThrough("map", "terrain-splat.png", kPngTypes, [this](const std::string& path) {
+        const SplatInputs inputs{{terrain_.heightMap, terrain_.heightMapSize},
+                                 terrain_.recipe.mesh,
+                                 terrain_.flowMask,
+                                 terrain_.depositionMask};
+        WriteSplatMaps(path, inputs, SplatRules{});
+    });
+}
+
+void ExportActions::exportNormalMap(const NormalMapFormat& format) {
+    if (RefusedWhileEroding(terrain_)) {
+        return;
+    }
+    saveThrough("map", "terrain-normals.png", kPngTypes, [this, format](const std::string& path) {
+        WriteNormalMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh, format);
+    });
+}
+
+void ExportActions::exportColourMap() {
+    if (RefusedWhileEroding(terrain_)) {
+        return;
+    }
+    saveThrough("map", "terrain-colours.png", kPngTypes, [this](const std::string& path) {
+        WriteColourMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh,
+                       LoadColourMapTextures(path));
+    });
 }

@@ -7,6 +7,7 @@
 // alert, so that no export writes a map the panel does not describe.
 #include "app/TerrainSimulation.h"
 #include "app/ViewScreenshot.h"
+#include "terrain/NormalMapExport.h"
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,11 @@ class ExportActions {
     void exportHeightMap();
     void exportMesh();
     void saveScreenshot(const ViewScreenshot& shot);
+    // The maps of the terrain on screen, raised as its mesh is (SplatMapExport.h, NormalMapExport.h,
+    // ColourMapExport.h).
+    void exportSplatMap();
+    void exportNormalMap(const NormalMapFormat& format);
+    void exportColourMap();
     // "Saved NAME" for a few seconds after a file was written, else nothing.
     std::optional<std::string> savedNotice() const;
     // The clock the notice is timed on, in seconds (the steady clock unless a test sets one).

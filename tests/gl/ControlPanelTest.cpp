@@ -539,3 +539,43 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthOnlyAfterAMoveAndALaterFrame) {
 }
 
 } // namespace
+
+// The Export section's maps: each button saves through the save panel at the map's side; the splat
+// map brings its layer files, and the 16-bit switch makes the normal map 16 bits deep.
+TEST_F(ControlPanelExportGL, TheExportSectionSavesTheTerrainsMaps) {
+    struct MapCase {
+        const char* button;
+        float inset;
+        const char* file;
+        bool sixteenBits;
+    };
+    const MapCase cases[] = {{"Splat map...", 40.0f, "splat.png", false},
+                             {"Normal map...", 170.0f, "normals.png", false},
+                             {"Colour map...", 290.0f, "colours.png", false},
+                             {"Normal map...", 170.0f, "normals16.png", true}};
+    for (const MapCase& c : cases) {
+        testPlatform().clear();
+        if (c.sixteenBits) {
+            click("16-bit normals");
+        }
+        const std::filesystem::path target = folder / c.file;
+        testPlatform().savePanelAnswers.push_back(target.string());
+        click(c.button, c.inset);
+        panel.runPendingActions();
+        ASSERT_EQ(testPlatform().savePanelRequests.size(), 1u) << c.button;
+        ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+        ASSERT_TRUE(std::filesystem::is_regular_file(target)) << target;
+        // The PNG header: width at byte 16, bit depth at byte 24.
+        const std::string header = FileStart(target, 25);
+        const auto byte = [&](size_t i) {
+            return static_cast<uint32_t>(static_cast<unsigned char>(header[i]));
+        };
+        EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), terrain->heightMapSize)
+            << c.file;
+        EXPECT_EQ(byte(24), c.sixteenBits ? 16u : 8u) << c.file;
+    }
+    for (const char* layer : {"grass", "rock", "snow", "sediment"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / ("splat-" + std::string(layer) + ".png")))
+            << layer;
+    }
+}
