@@ -147,6 +147,7 @@ void TerrainLod::computeErrors(float waterHeight) {
     }
     errorWater_ = waterHeight;
     errorsValid_ = true;
+    rangesValid_ = false;
     errorMilliseconds_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
 }
@@ -178,6 +179,13 @@ void TerrainLod::computeRanges(const LodView& view) {
     const float rise =
         (std::max(root.maxHeight[0], view.waterHeight) - std::max(root.minHeight[0], view.waterHeight)) *
         view.heightScale;
+    // They depend on the eye's projection, the tolerance, the scale and the water, not on where it is.
+    if (rangesValid_ && errorToDistance == rangesErrorToDistance_ && rise == rangesRise_) {
+        return;
+    }
+    rangesValid_ = true;
+    rangesErrorToDistance_ = errorToDistance;
+    rangesRise_ = rise;
     const float cell = kGroundExtent / static_cast<float>(size_);
     std::vector<float> values;
     for (uint32_t l = 0; l < levels_.size(); ++l) {

@@ -139,6 +139,10 @@ class TerrainLod {
     float errorWater_ = 0.0f;
     bool errorsValid_ = false;
     std::optional<double> errorMilliseconds_;
+    // The view figures the corner starts were computed for, while rangesValid_.
+    float rangesErrorToDistance_ = 0.0f;
+    float rangesRise_ = 0.0f;
+    bool rangesValid_ = false;
     LodView view_;
     std::vector<LodPatch> patches_;
 };
