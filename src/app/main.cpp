@@ -37,6 +37,19 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     return error ? std::filesystem::path(argv0) : path;
 }
 
+// The viewer's story, in the order it happens:
+//   create  the platform (alerts, panels, resources), the SDL host (window, GL context, ImGui), the
+//           terrain (awakeFromNib chooses the first picture, nothing is built) and its panel;
+//   wire    the panel's drawing and its actions after each frame into the host, drops into the panel;
+//   prepare view.prepareOpenGL() makes the Scene (GL checks, render state, camera) and the simulation
+//           named by "SimulationClass": TerrainSimulation's constructor adds the light and the
+//           terrain to the scene, sets the camera's start pose and sends the first rebuild
+//           (programs, textures, subdivision, upload); view.reshape() hands the size to the scene;
+//   run     host.run: every 60 Hz timer tick becomes a redraw, view.drawRect() runs scene->update()
+//           (keys, simulation, camera, lights, objects) and scene->render() (camera transform,
+//           lights, FractalTerrain::render -> TerrainDrawing -> the grid's Octree, culled through
+//           CullOctree), the panel is drawn over it, the frame is presented, and the panel's
+//           pending actions (rebuilds, exports) run before the next frame.
 int RunViewer(const Options& options, const std::filesystem::path& resources) {
     SdlPlatform platform(resources, options.homeDirectory, options.unattended);
     SetPlatform(&platform);
