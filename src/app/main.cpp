@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -118,7 +119,15 @@ int main(int argc, char** argv) {
         BatchPlatform platform(resources, options.homeDirectory);
         SetPlatform(&platform);
         RemoveTemporariesOnTermination(); // the viewer's SIGTERM and SIGINT end its loop instead
-        return BatchExport(options).run(std::cout, std::cerr);
+        try {
+            return BatchExport(options).run(std::cout, std::cerr);
+        } catch (const std::bad_alloc&) {
+            // Worker threads' exceptions reach here too: oneTBB hands them to the waiting caller.
+            std::cerr << "hillscape: out of memory\n";
+        } catch (const std::exception& error) {
+            std::cerr << "hillscape: " << OneLine(error.what()) << "\n";
+        }
+        return 1;
     }
     return RunViewer(options, resources);
 }

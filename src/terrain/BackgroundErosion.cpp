@@ -17,9 +17,14 @@ void BackgroundErosion::start(std::vector<float> heights, uint16_t size, const E
     finished_ = false;
     steps_ = settings.steps;
     lastOffer_ = std::chrono::steady_clock::now();
+    failure_ = nullptr;
     worker_ = std::thread([this, heights = std::move(heights), size, settings, threadCount] {
-        result_ =
-            ErodeHeightMap(heights, size, settings, threadCount, &control_, ErosionPriority::belowTheView);
+        try {
+            result_ = ErodeHeightMap(heights, size, settings, threadCount, &control_,
+                                     ErosionPriority::belowTheView);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
         finished_.store(true, std::memory_order_release);
     });
 }
@@ -65,6 +70,9 @@ std::optional<ErodedTerrain> BackgroundErosion::takeResult() {
     {
         const std::lock_guard<std::mutex> lock(partialMutex_);
         partial_.reset();
+    }
+    if (failure_) {
+        std::rethrow_exception(std::exchange(failure_, nullptr));
     }
     return std::exchange(result_, std::nullopt);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -45,7 +46,8 @@ class BackgroundErosion {
     float progress() const;
     // The newest map the run offered since the last call; nothing if none.
     std::optional<PartialErosion> takePartial();
-    // The result of a finished run, once; nothing while it runs.
+    // The result of a finished run, once; nothing while it runs. What the run threw (out of
+    // memory) is thrown here, on the caller's thread, instead of ending the process on the worker's.
     std::optional<ErodedTerrain> takeResult();
 
   private:
@@ -57,6 +59,7 @@ class BackgroundErosion {
     std::atomic<bool> finished_{false};
     int steps_ = 0;
     std::optional<ErodedTerrain> result_;
+    std::exception_ptr failure_;
     std::chrono::steady_clock::time_point lastOffer_;
     std::mutex partialMutex_;
     std::optional<PartialErosion> partial_;

@@ -66,9 +66,12 @@ SourcePictureLoad LoadFromBytes(std::span<const uint8_t> bytes, bool whole) {
     if (!decode.picture)
         return Refused(kNotAnImage, decode.reason);
     std::vector<float> samples = Luminance(*decode.picture);
-    // Float samples near the largest float can weigh up to infinity, which no height map can hold.
-    if (!std::all_of(samples.begin(), samples.end(), [](float sample) { return std::isfinite(sample); }))
-        return Refused(kNotAnImage, "a sample is too large for a height");
+    // Heights beyond the range (or not finite) would overflow the noise, the erosion or an export.
+    if (!std::all_of(samples.begin(), samples.end(),
+                     [](float sample) { return std::abs(sample) <= kLargestPictureHeight; }))
+        return Refused(kNotAnImage, "a sample lies outside the heights " +
+                                        std::to_string(-kLargestPictureHeight) + " to " +
+                                        std::to_string(kLargestPictureHeight));
     return SourcePictureLoad{SourcePicture{static_cast<uint16_t>(decode.picture->width()), std::move(samples),
                                            Sha256Hex(bytes.data(), bytes.size())},
                              {},

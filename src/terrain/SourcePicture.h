@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// The largest height, either way, a sample may bring (a float TIFF's samples may lie outside [0, 1]);
+// a picture with a sample beyond it, or one not finite, is refused as not a valid image.
+constexpr int kLargestPictureHeight = 65536;
+
 struct SourcePicture {
     uint16_t size = 0; // side in samples: 1, 2, 4, ..., 1024
     // size x size, row 0 = top row, column 0 = left column, in [0, 1]; a float TIFF's samples are used

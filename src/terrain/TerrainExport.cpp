@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -59,6 +60,11 @@ void Export(const std::string& path, ExportKind kind, const HeightMapView& map,
     const ExportFormat* format = ExportFormatForPath(path, kind);
     if (format == nullptr) {
         throw ExportError("Can't write " + path + ": the file name must end in " + ExportExtensionList(kind));
+    }
+    // Nothing an export writes may be a NaN or an infinity: readers choke on them or worse.
+    if (!std::all_of(map.samples.begin(), map.samples.end(),
+                     [](float sample) { return std::isfinite(sample); })) {
+        throw ExportError("Can't write " + path + ": the heights are not all finite numbers");
     }
     format->write(path, map, settings);
 }

@@ -197,6 +197,16 @@ run --threads 1024 --erode --erosion-steps 2 --export-heightmap threads.r16 Moun
 expect_status 0 "--threads 1024"
 [[ -s err ]] && fail "--threads 1024 printed: $(head -c 300 err)"
 
+step "out of memory is one line and status 1, and leaves no temporary"
+set +e
+(ulimit -v 400000; env -u DISPLAY HOME="$work" "$binary" --large-maps --steps 5 --export-heightmap huge.r16 Mountains) \
+    >out 2>err
+status=$?
+set -e
+expect_status 1 "out of memory"
+[[ $(cat err) == "hillscape: out of memory" ]] || fail "out of memory printed: $(head -c 300 err)"
+[[ -z $(find . -name '.hillscape-tmp-*' -print -quit) ]] || fail "out of memory left a temporary"
+
 step "a failed write names the file and the reason, status 1"
 mkdir in-the-way.png
 run --export-heightmap in-the-way.png Mountains

@@ -168,3 +168,42 @@ TEST(ExportFormat, FollowsTheExtensionInAnyCaseAndRefusesOthers) {
 }
 
 } // namespace
+
+namespace {
+
+class NonFiniteExportTest : public testing::TestWithParam<const char*> {};
+
+// A height map holding a NaN or an infinity is refused by every format, and nothing is written.
+TEST_P(NonFiniteExportTest, IsRefusedAndWritesNothing) {
+    const TemporaryFolder folder;
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        std::vector<float> samples(16 * 16, 0.5f);
+        samples[37] = bad;
+        const std::string path = folder.file(std::string("terrain") + GetParam());
+        const HeightMapView map{samples, 16};
+        const ExportKind kind =
+            ExportFormatForPath(path, ExportKind::mesh) ? ExportKind::mesh : ExportKind::heightMap;
+        try {
+            kind == ExportKind::mesh ? ExportMesh(path, map, MeshSettings{}) : ExportHeightMap(path, map);
+            ADD_FAILURE() << path << " was written with " << bad;
+        } catch (const ExportError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Can't write " + path + ": the heights are not all finite numbers");
+        }
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+std::vector<const char*> EveryExtension() {
+    std::vector<const char*> extensions;
+    for (const ExportFormat& format : ExportFormats())
+        extensions.push_back(format.extensions.front().c_str());
+    return extensions;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NonFiniteExportTest, testing::ValuesIn(EveryExtension()),
+                         [](const testing::TestParamInfo<const char*>& test) {
+                             return std::string(test.param + 1);
+                         });
+
+} // namespace

@@ -7,7 +7,9 @@
 #include <stb_image_write.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -284,6 +286,31 @@ TEST(SourcePictureSlider, LargeMapsTakeTheStepsOnTo8192) {
         EXPECT_EQ(large.maxValue, normal.maxValue + 3) << size;
         EXPECT_EQ(large.numberOfTickMarks, normal.numberOfTickMarks + 3) << size;
         EXPECT_EQ(size << large.maxValue, 8192) << size;
+    }
+}
+
+// A float picture's heights may lie outside [0, 1] up to the largest height either way; beyond it,
+// or not finite, the picture is refused before any stage can overflow.
+TEST_F(SourcePictureTest, FloatHeightsBeyondTheRangeAreRefused) {
+    const double largest = kLargestPictureHeight;
+    const std::string outside = "a sample lies outside the heights -65536 to 65536";
+    const std::string notFinite = "TIFF: a sample is not a finite number";
+    const struct {
+        double sample;
+        std::string cause; // empty: accepted
+    } cases[] = {{largest, ""},
+                 {-largest, ""},
+                 {largest * 1.001, outside},
+                 {-largest * 1.001, outside},
+                 {3.4e38, outside},
+                 {std::numeric_limits<double>::infinity(), notFinite},
+                 {std::nan(""), notFinite}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        const SourcePictureLoad result = load("float.tif", Text(Tiff(2, 2, 1, 32, {0, c.sample, 0.5, 1})));
+        EXPECT_EQ(result.picture.has_value(), c.cause.empty());
+        EXPECT_EQ(result.error, c.cause.empty() ? "" : kNotAnImage);
+        EXPECT_EQ(result.cause, c.cause);
     }
 }
 
