@@ -16,7 +16,9 @@
 #include "terrain/HeightMapResampling.h"
 #include "terrain/MeshOutput.h"
 #include "terrain/NormalMapExport.h"
+#include "terrain/RecipeFile.h"
 #include "terrain/RecipePictureLoad.h"
+#include "terrain/RecipeSidecar.h"
 #include "terrain/SplatMapExport.h"
 #include "terrain/SubdivisionRange.h"
 #include "terrain/TerrainBuild.h"
@@ -27,17 +29,25 @@
 
 namespace {
 
-// Writes one export and says so with the side write returns; false after an error.
-template <class Write>
-bool Written(const std::string& path, const HeightMapView& map, int32_t seed, Write write, std::ostream& out,
-             std::ostream& err) {
-    uint16_t side = 0;
+// Runs one write; false after an error, which goes to err.
+template <class Write> bool Written(std::ostream& err, Write write) {
     try {
-        AtomicFileSet files; // the map, its masks and its sidecar together or not at all
-        side = write();
+        AtomicFileSet files; // an export, its masks and its sidecar together or not at all
+        write();
         files.commit();
     } catch (const ExportError& error) {
         err << "hillscape: " << OneLine(error.what()) << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Writes one export and says so with the side write returns; false after an error.
+template <class Write>
+bool Reported(const std::string& path, const HeightMapView& map, int32_t seed, Write write, std::ostream& out,
+              std::ostream& err) {
+    uint16_t side = 0;
+    if (!Written(err, [&] { side = write(); })) {
         return false;
     }
     const HeightRange range = HeightRangeOf(map);
@@ -86,24 +96,28 @@ MeshSettings ElevationMesh(const ElevationMap& map, std::ostream& out) {
 
 } // namespace
 
-TerrainRecipe BatchExport::recipe() const {
+std::optional<TerrainRecipe> BatchExport::recipe(std::ostream& err) const {
     TerrainRecipe recipe;
-    recipe.picture = SourcePictureChooser::recipePictureNamed(
-        options_.picture.value_or(SourcePictureChooser::popupTitles().front()));
-    recipe.largeMaps = options_.largeMaps;
-    recipe.roughness = options_.roughness;
-    recipe.erosion = options_.erosion;
-    recipe.mesh = options_.mesh;
-    if (options_.seed) {
-        recipe.seed.keep(*options_.seed);
+    recipe.picture = {SourcePictureChooser::popupTitles().front(), "", ""};
+    if (options_.recipeFile) {
+        RecipeRead read = ReadRecipeFile(*options_.recipeFile, SourcePictureChooser::builtInTitles());
+        if (!read.recipe) {
+            err << "hillscape: " << read.error << "\n";
+            return std::nullopt;
+        }
+        recipe = std::move(*read.recipe);
     }
-    recipe.seed.forBuild(std::time(nullptr));
+    options_.applyTo(recipe);
+    if (recipe.seed.current() == 0 || recipe.seed.kept()) {
+        recipe.seed.forBuild(std::time(nullptr)); // a recorded seed rebuilds its terrain; else the clock
+    }
     return recipe;
 }
 
-HeightMapOutputSettings BatchExport::heightMapOutput() const {
-    return {options_.exportSize, options_.preset ? EnginePresetNamed(*options_.preset) : nullptr,
-            options_.mesh.heightScale};
+HeightMapOutputSettings BatchExport::heightMapOutput(const TerrainRecipe& recipe) {
+    const ExportSettings& exports = recipe.exports;
+    return {exports.side != 0 ? std::optional<uint16_t>(exports.side) : std::nullopt,
+            exports.preset.empty() ? nullptr : EnginePresetNamed(exports.preset), recipe.mesh.heightScale};
 }
 
 bool BatchExport::openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const {
@@ -118,8 +132,14 @@ bool BatchExport::openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std
 }
 
 int BatchExport::run(std::ostream& out, std::ostream& err) const {
+    std::optional<TerrainRecipe> start = recipe(err);
+    if (!start) {
+        return 2;
+    }
+    TerrainRecipe& recipe = *start;
     if (options_.heightMapExport) {
-        const std::string problem = HeightMapOutputProblem(*options_.heightMapExport, heightMapOutput());
+        const std::string problem =
+            HeightMapOutputProblem(*options_.heightMapExport, heightMapOutput(recipe));
         if (!problem.empty()) {
             err << "hillscape: " << OneLine(problem) << "\n";
             return 2;
@@ -132,9 +152,12 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             return 2;
         }
     }
+    if ((options_.elevation || options_.openHeightMap) && options_.saveRecipe) {
+        err << "hillscape: --save-recipe: a terrain from elevation data or a height map has no recipe\n";
+        return 2;
+    }
     std::optional<ElevationMap> elevation;
     BuiltTerrain built;
-    TerrainRecipe recipe = this->recipe();
     if (options_.elevation) {
         ElevationLoad load =
             LoadElevation(*options_.elevation, options_.elevationSide, options_.elevationFit);
@@ -153,67 +176,95 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     } else if (const int status = buildFromPicture(recipe, built, err); status != 0) {
         return status;
     }
-    return writeAll(built, recipe.mesh, recipe.seed.current(), elevation ? &*elevation : nullptr, out, err);
+    if (options_.saveRecipe) {
+        if (!Written(err, [&] { WriteRecipeFile(*options_.saveRecipe, recipe); })) {
+            return 1;
+        }
+        out << "Wrote " << PrintableName(*options_.saveRecipe) << " (recipe, seed " << recipe.seed.current()
+            << ")\n";
+    }
+    return writeAll(built, recipe, elevation ? &*elevation : nullptr, out, err);
 }
 
 int BatchExport::buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const {
     const std::string path = SourcePictureChooser::pathOf(recipe.picture);
     SourcePictureLoad load = LoadRecipePicture(recipe.picture, path);
     if (!load.picture) {
-        err << "hillscape: " << PrintableName(options_.picture.value_or(path)) << ": "
+        err << "hillscape: "
+            << PrintableName(recipe.picture.builtIn.empty() ? options_.picture.value_or(path) : path) << ": "
             << RefusalWithCause(load) << "\n";
         return 1;
     }
     const SourcePicture& picture = *load.picture;
-    recipe.picture.sha256 = recipe.picture.builtIn.empty() ? picture.sha256 : "";
+    if (recipe.picture.builtIn.empty()) {
+        recipe.picture.sha256 = picture.sha256;
+    }
     const SubdivisionRange range = SubdivisionRangeForSize(picture.size, recipe.largeMaps);
-    const int steps = options_.steps.value_or(range.minValue);
+    const bool stepsChosen = options_.recipeFile || options_.gives("--steps") || options_.steps;
+    const int steps = stepsChosen ? recipe.subdivisionSteps : range.minValue;
     if (steps < range.minValue || steps > range.maxValue) {
-        err << "hillscape: --steps: " << steps << " is outside the range " << range.minValue << " to "
+        const std::string key = options_.gives("--steps") || !options_.recipeFile
+                                    ? std::string("--steps")
+                                    : *options_.recipeFile + ": subdivisionSteps";
+        err << "hillscape: " << key << ": " << steps << " is outside the range " << range.minValue << " to "
             << range.maxValue << " for a " << picture.size << "x" << picture.size << " picture\n";
         return 2;
     }
     recipe.subdivisionSteps = static_cast<uint8_t>(steps);
-    built = BuildTerrain(recipe, picture, options_.threads);
+    if (options_.exportsTerrain()) {
+        built = BuildTerrain(recipe, picture, options_.threads);
+    }
     return 0;
 }
 
-int BatchExport::writeAll(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,
+int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe,
                           const ElevationMap* elevation, std::ostream& out, std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
+    const MeshSettings& mesh = recipe.mesh;
+    const int32_t seed = recipe.seed.current();
+    // The recipe that rebuilds the export, beside it; elevation data and an opened map have none.
+    const auto sidecar = [&](const std::string& file, ExportKind kind, uint16_t side) {
+        if (!elevation && !options_.openHeightMap) {
+            WriteRecipeSidecar(
+                file, recipe,
+                {side, HeightRangeOf(view), ExportFormatForPath(file, kind)->byteOrder, HILLSCAPE_VERSION});
+        }
+    };
     bool ok = true;
     if (options_.heightMapExport) {
         const std::string& file = *options_.heightMapExport;
-        ok = Written(
+        ok = Reported(
             file, view, seed,
             [&] {
                 const uint16_t side = elevation && IsTiff(file) && !options_.preset
                                           ? ExportGeoTiff(file, *elevation, options_.exportSize)
-                                          : ExportHeightMapOutput(file, view, heightMapOutput());
+                                          : ExportHeightMapOutput(file, view, heightMapOutput(recipe));
                 if (elevation) {
                     WriteSidecarSection(file, "elevation", ElevationFacts(*elevation));
                 }
                 if (!built.flow.empty()) {
                     ExportErosionMasks(file, built.flow, built.deposition, built.size);
                 }
+                sidecar(file, ExportKind::heightMap, side);
                 return side;
             },
             out, err);
     }
     if (ok && options_.meshExport) {
         const std::string& file = *options_.meshExport;
-        ok = Written(
+        ok = Reported(
             file, view, seed,
             [&] {
                 if (!simplifies()) {
                     ExportMesh(file, view, mesh);
-                    return view.size;
+                } else {
+                    const MeshOutputReport report = ExportSimplifiedMesh(file, view, mesh, options_.simplify);
+                    out << "Simplified " << PrintableName(file) << " to " << report.triangles << " of "
+                        << report.fullTriangles << " triangles in " << report.files.size()
+                        << (report.files.size() == 1 ? " file" : " tiles") << ", largest vertical error "
+                        << report.largestError << "\n";
                 }
-                const MeshOutputReport report = ExportSimplifiedMesh(file, view, mesh, options_.simplify);
-                out << "Simplified " << PrintableName(file) << " to " << report.triangles << " of "
-                    << report.fullTriangles << " triangles in " << report.files.size()
-                    << (report.files.size() == 1 ? " file" : " tiles") << ", largest vertical error "
-                    << report.largestError << "\n";
+                sidecar(file, ExportKind::mesh, view.size);
                 return view.size;
             },
             out, err);
@@ -230,7 +281,7 @@ bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh,
                             std::ostream& out, std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
     auto written = [&](const std::optional<std::string>& file, auto write) {
-        return !file || Written(
+        return !file || Reported(
                             *file, view, seed,
                             [&] {
                                 write(*file);

@@ -22,17 +22,19 @@ class BatchExport {
     int run(std::ostream& out, std::ostream& err) const;
 
   private:
-    HeightMapOutputSettings heightMapOutput() const;
-    // The recipe the options describe, its seed chosen (the clock's unless --seed), steps still 0.
-    TerrainRecipe recipe() const;
+    static HeightMapOutputSettings heightMapOutput(const TerrainRecipe& recipe);
+    // The recipe of --recipe, or the default one, with the command line's keys over it and its seed
+    // chosen: the recorded one, the kept one, or the clock. Nothing after a bad recipe file (said on err).
+    std::optional<TerrainRecipe> recipe(std::ostream& err) const;
     // The terrain from the opened height map (--open-heightmap), eroded when the recipe asks; false
     // after the reason went to err.
     bool openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
     // The terrain of the picture and recipe; an exit status other than 0 when it cannot be made.
     int buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
     // Every file asked for; elevation, when the terrain is elevation data, georeferences them.
-    int writeAll(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,
-                 const ElevationMap* elevation, std::ostream& out, std::ostream& err) const;
+    // Each export of a picture's terrain with the recipe that rebuilds it beside it.
+    int writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe, const ElevationMap* elevation,
+                 std::ostream& out, std::ostream& err) const;
     // Whether the mesh is simplified or tiled rather than written whole.
     bool simplifies() const;
     // The splat, normal and colour maps asked for; false after an error.

@@ -8,6 +8,8 @@
 #include "terrain/ColourMapExport.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
+#include "terrain/HeightMapExport.h"
+#include "terrain/RecipeSidecar.h"
 #include "terrain/RgbPngExport.h"
 #include "terrain/SplatMapExport.h"
 #include "terrain/TerrainExport.h"
@@ -79,6 +81,7 @@ void ExportActions::exportHeightMap() {
             if (!terrain_.flowMask.empty()) {
                 ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.heightMapSize);
             }
+            writeRecipeBeside(path, ExportKind::heightMap);
         });
 }
 
@@ -88,7 +91,17 @@ void ExportActions::exportMesh() {
     }
     saveThrough("mesh", "terrain.glb", ExportTypes(ExportKind::mesh), [this](const std::string& path) {
         ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh);
+        writeRecipeBeside(path, ExportKind::mesh);
     });
+}
+
+void ExportActions::writeRecipeBeside(const std::string& path, ExportKind kind) const {
+    TerrainRecipe shown = terrain_.shownRecipe();
+    shown.exports = {}; // the panel writes the map as it is
+    const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
+    WriteRecipeSidecar(
+        path, shown,
+        {map.size, HeightRangeOf(map), ExportFormatForPath(path, kind)->byteOrder, HILLSCAPE_VERSION});
 }
 
 void ExportActions::saveScreenshot(const ViewScreenshot& shot) {

@@ -8,6 +8,7 @@
 #include "app/TerrainSimulation.h"
 #include "app/ViewScreenshot.h"
 #include "terrain/NormalMapExport.h"
+#include "terrain/TerrainExport.h"
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,8 @@ class ExportActions {
     void useClock(std::function<double()> clock);
 
   private:
+    // The recipe of the terrain on screen and the map's facts, beside the file just written.
+    void writeRecipeBeside(const std::string& path, ExportKind kind) const;
     struct SavedFile {
         std::string name;
         double at = 0.0;

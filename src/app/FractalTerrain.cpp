@@ -272,6 +272,17 @@ void FractalTerrain::collectErosion() {
     }
 }
 
+TerrainRecipe FractalTerrain::shownRecipe() const {
+    TerrainRecipe shown = recipe;
+    if (shownErosion_) {
+        shown.erosion = shownErosion_->settings;
+        shown.erosion.steps = shownErosion_->steps;
+    } else {
+        shown.erosion.hydraulic = shown.erosion.thermal = false;
+    }
+    return shown;
+}
+
 GLuint FractalTerrain::overlayTexture() const {
     return resources_.overlayTexture(flowMask.empty() ? TerrainOverlay::heights : overlayShows);
 }

@@ -114,6 +114,9 @@ class FractalTerrain : public SceneNode {
     float erosionProgress() const { return erosion_.progress(); }
     // The erosion that made the map on screen; nothing while it is the subdivided map.
     const std::optional<AppliedErosion>& shownErosion() const { return shownErosion_; }
+    // The recipe that rebuilds the terrain on screen: its erosion the one shown (none, or the steps
+    // a stopped run had done when applied).
+    TerrainRecipe shownRecipe() const;
     // What the corner overlay draws: the heights, or the chosen mask once there are masks.
     GLuint overlayTexture() const;
 

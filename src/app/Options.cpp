@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/SourcePictureChooser.h"
 #include "engine/StringFormat.h"
 #include "terrain/TerrainSeed.h"
 
@@ -10,14 +11,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #ifndef HILLSCAPE_VERSION
 #error "HILLSCAPE_VERSION names the version --version prints"
@@ -160,6 +165,15 @@ void AddErosionOptions(CLI::App& app, Options& options) {
         ->capture_default_str();
 }
 
+void AddRecipeOptions(CLI::App& app, Options& options) {
+    app.add_option(
+        "--recipe", options.recipeFile,
+        "Start from the recipe in FILE (a recipe file or the .json beside an export); options after it "
+        "override its keys");
+    app.add_option("--save-recipe", options.saveRecipe,
+                   "Write the recipe of the terrain made to FILE (batch mode), seed included");
+}
+
 void AddExportOptions(CLI::App& app, Options& options) {
     app.add_option("--export-heightmap", options.heightMapExport,
                    "Write the height map without opening a window: " +
@@ -267,6 +281,7 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
     AddErosionOptions(app, *this);
     AddExportOptions(app, *this);
     AddMapOptions(app, *this);
+    AddRecipeOptions(app, *this);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -292,8 +307,65 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
             << " (--large-maps takes it to " << kLargeMapSteps << ") (" << kUsage << ")\n";
         return 2;
     }
+    noteOverridingOptions(app);
     readEnvironment(environment, err);
     return std::nullopt;
+}
+
+void Options::noteOverridingOptions(const CLI::App& app) {
+    const std::vector<CLI::Option*> order = app.parse_order();
+    const auto recipe = std::find_if(order.begin(), order.end(), [](const CLI::Option* option) {
+        return option->get_name() == "--recipe";
+    });
+    for (auto option = recipe == order.end() ? order.begin() : recipe + 1; option != order.end(); ++option) {
+        overriding_.insert((*option)->get_name());
+    }
+}
+
+void Options::applyTo(TerrainRecipe& recipe) const {
+    using Apply = std::function<void(TerrainRecipe&)>;
+    // Without --recipe, the options fill the default recipe: those left out hold its defaults.
+    const std::vector<std::pair<const char*, Apply>> keys = {
+        {"PICTURE",
+         [this](TerrainRecipe& r) { r.picture = SourcePictureChooser::recipePictureNamed(*picture); }},
+        {"--seed", [this](TerrainRecipe& r) { r.seed.keep(*seed); }},
+        {"--steps", [this](TerrainRecipe& r) { r.subdivisionSteps = static_cast<uint8_t>(*steps); }},
+        {"--large-maps", [this](TerrainRecipe& r) { r.largeMaps = largeMaps; }},
+        {"--roughness", [this](TerrainRecipe& r) { r.roughness.h = roughness.h; }},
+        {"--amplitude", [this](TerrainRecipe& r) { r.roughness.f = roughness.f; }},
+        {"--noise-per-level",
+         [this](TerrainRecipe& r) { r.roughness.noisePerLevel = roughness.noisePerLevel; }},
+        {"--erode", [this](TerrainRecipe& r) { r.erosion.hydraulic = erosion.hydraulic; }},
+        {"--thermal", [this](TerrainRecipe& r) { r.erosion.thermal = erosion.thermal; }},
+        {"--drainage", [this](TerrainRecipe& r) { r.erosion.drainage = erosion.drainage; }},
+        {"--uplift", [this](TerrainRecipe& r) { r.erosion.uplift = erosion.uplift; }},
+        {"--area-exponent", [this](TerrainRecipe& r) { r.erosion.areaExponent = erosion.areaExponent; }},
+        {"--erosion-steps", [this](TerrainRecipe& r) { r.erosion.steps = erosion.steps; }},
+        {"--rain", [this](TerrainRecipe& r) { r.erosion.rain = erosion.rain; }},
+        {"--strength", [this](TerrainRecipe& r) { r.erosion.strength = erosion.strength; }},
+        {"--talus", [this](TerrainRecipe& r) { r.erosion.talusDegrees = erosion.talusDegrees; }},
+        {"--height-scale", [this](TerrainRecipe& r) { r.mesh.heightScale = mesh.heightScale; }},
+        {"--water-level", [this](TerrainRecipe& r) { r.mesh.waterHeight = mesh.waterHeight; }},
+        {"--linear-filtering",
+         [this](TerrainRecipe& r) { r.mesh.filterBilinearily = mesh.filterBilinearily; }},
+        {"--export-size", [this](TerrainRecipe& r) { r.exports.side = *exportSize; }},
+        {"--preset", [this](TerrainRecipe& r) { r.exports.preset = *preset; }},
+    };
+    const std::set<std::string> valued = {"PICTURE", "--seed", "--steps", "--export-size", "--preset"};
+    for (const auto& [name, apply] : keys) {
+        if (recipeFile ? gives(name) : valued.count(name) == 0 || has(name)) {
+            apply(recipe);
+        }
+    }
+}
+
+bool Options::gives(const std::string& name) const {
+    return overriding_.count(name) != 0;
+}
+
+bool Options::has(const std::string& name) const {
+    return (name == "PICTURE" && picture) || (name == "--seed" && seed) || (name == "--steps" && steps) ||
+           (name == "--export-size" && exportSize) || (name == "--preset" && preset);
 }
 
 std::optional<uint64_t> Options::parseFrameCount(const char* text) {

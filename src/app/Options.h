@@ -12,14 +12,20 @@
 #include "terrain/MeshSettings.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/Roughness.h"
+#include "terrain/TerrainRecipe.h"
 #include "terrain/TerrainSimplification.h"
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 class Options {
   public:
@@ -31,9 +37,15 @@ class Options {
     std::optional<int> read(int argc, const char* const* argv, const Environment& environment,
                             std::ostream& out, std::ostream& err);
 
-    bool batch() const {
+    bool exportsTerrain() const {
         return heightMapExport || meshExport || splatExport || normalMapExport || colourMapExport;
     }
+    bool batch() const { return exportsTerrain() || saveRecipe; }
+    // Sets the recipe's keys that the command line gives after --recipe; without --recipe, every
+    // setting the options hold (their defaults are the recipe's).
+    void applyTo(TerrainRecipe& recipe) const;
+    // Whether the command line gave the option after --recipe (or at all, without one).
+    bool gives(const std::string& name) const;
     bool hasElevation() const { return elevation.has_value(); }
     // HILLSCAPE_EXIT_AFTER_FRAMES's N: a positive whole number in decimal digits, else nothing.
     static std::optional<uint64_t> parseFrameCount(const char* text);
@@ -71,6 +83,10 @@ class Options {
     // The mesh simplified to an error bound or a triangle budget, whole or in tiles.
     SimplifyTarget simplify;
 
+    // A recipe file to start from, and where batch mode writes the recipe it used.
+    std::optional<std::string> recipeFile;
+    std::optional<std::string> saveRecipe;
+
     // From the environment.
     std::string resourceDirectory; // empty: found beside the executable
     std::string homeDirectory;
@@ -80,5 +96,10 @@ class Options {
     std::string panelLayoutPath; // empty: no layout file
 
   private:
+    // The options given after --recipe, or all given without it, by name ("--seed", "PICTURE").
+    std::set<std::string> overriding_;
+    void noteOverridingOptions(const CLI::App& app);
+    // Whether the optional value behind the option is set.
+    bool has(const std::string& name) const;
     void readEnvironment(const Environment& environment, std::ostream& err);
 };

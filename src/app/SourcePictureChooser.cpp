@@ -22,6 +22,11 @@ std::vector<std::string> SourcePictureChooser::popupTitles() {
     return titles;
 }
 
+std::span<const std::string> SourcePictureChooser::builtInTitles() {
+    static const std::vector<std::string> titles(std::begin(kBuiltInPictures), std::end(kBuiltInPictures));
+    return titles;
+}
+
 bool SourcePictureChooser::isBuiltInEntry(int index) {
     return index >= 0 && index < kBuiltInPictureCount;
 }

@@ -6,6 +6,7 @@
 #include "terrain/TerrainRecipe.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ class SourcePictureChooser {
     // The popup's entries: the built-in pictures, then the entry that opens a file.
     static std::vector<std::string> popupTitles();
 
+    // The built-in pictures' titles.
+    static std::span<const std::string> builtInTitles();
     // Whether the popup's entry at index is a built-in picture (not the file entry).
     static bool isBuiltInEntry(int index);
     // The popup entry of the built-in picture titled picture. A title always names the built-in

@@ -39,6 +39,15 @@ void AtomicFileSet::adopt(std::string temporary, std::string target) {
     members_.push_back({std::move(temporary), std::move(target), {}});
 }
 
+std::string AtomicFileSet::pendingFor(const std::string& target) const {
+    for (const Member& member : members_) {
+        if (member.target == target) {
+            return member.temporary;
+        }
+    }
+    return {};
+}
+
 void AtomicFileSet::commit() {
     keepOldTargets();
     for (size_t i = 0; i < members_.size(); i++) {

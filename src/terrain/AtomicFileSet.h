@@ -28,6 +28,9 @@ class AtomicFileSet {
     // Takes over a finished temporary (called by AtomicFile::commit). A second file for the same
     // target replaces the first.
     void adopt(std::string temporary, std::string target);
+    // The finished temporary the set will rename onto target, so that a writer adding to a file
+    // already written in this set reads what the set holds; empty when it holds none.
+    std::string pendingFor(const std::string& target) const;
 
   private:
     struct Member {

@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+// The terrain's width in world units, its samples corners on corners.
+inline constexpr float kTerrainWidth = 512.0f;
+
 enum class EngineKind { Unity, Unreal, Godot };
 
 struct EnginePreset {

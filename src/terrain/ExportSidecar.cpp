@@ -1,6 +1,7 @@
 #include "terrain/ExportSidecar.h"
 
 #include "terrain/AtomicFile.h"
+#include "terrain/AtomicFileSet.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,10 @@ void WriteSidecarSection(const std::string& exportPath, const std::string& secti
                          const nlohmann::json& facts) {
     const std::string path = SidecarPath(exportPath);
     nlohmann::json sidecar = nlohmann::json::object();
-    if (std::ifstream in(path); in) {
+    // Within a set, an earlier section of this export is in the set's temporary, not yet in the file.
+    const AtomicFileSet* set = AtomicFileSet::current();
+    const std::string pending = set != nullptr ? set->pendingFor(path) : std::string();
+    if (std::ifstream in(pending.empty() ? path : pending); in) {
         // A file that is not one of ours (not an object) is replaced rather than merged.
         nlohmann::json existing = nlohmann::json::parse(in, nullptr, false);
         if (existing.is_object()) {
@@ -21,7 +25,8 @@ void WriteSidecarSection(const std::string& exportPath, const std::string& secti
         }
     }
     sidecar[section] = facts;
-    const std::string text = sidecar.dump(2) + "\n";
+    // A path that is not UTF-8 (a file name in another encoding) is written with U+FFFD in place.
+    const std::string text = sidecar.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     AtomicFile file(path);
     file.write(text.data(), text.size());
     file.commit();

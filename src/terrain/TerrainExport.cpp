@@ -20,12 +20,28 @@ void HeightMapOnly(const std::string& path, const HeightMapView& map, const Mesh
 
 std::vector<ExportFormat>& Table() {
     static std::vector<ExportFormat> formats = {
-        {{".png"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapPng>, "16-bit greyscale PNG"},
-        {{".r16"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapR16>, "raw 16-bit little-endian"},
-        {{".tif", ".tiff"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapTiff>, "32-bit float TIFF"},
-        {{".exr"}, ExportKind::heightMap, HeightMapOnly<WriteHeightMapExr>, "32-bit float OpenEXR"},
-        {{".glb"}, ExportKind::mesh, WriteTerrainGlb, "glTF binary"},
-        {{".stl"}, ExportKind::mesh, WriteTerrainStl, "closed solid in binary STL"},
+        {{".png"},
+         ExportKind::heightMap,
+         HeightMapOnly<WriteHeightMapPng>,
+         "16-bit greyscale PNG",
+         "big-endian"},
+        {{".r16"},
+         ExportKind::heightMap,
+         HeightMapOnly<WriteHeightMapR16>,
+         "raw 16-bit little-endian",
+         "little-endian"},
+        {{".tif", ".tiff"},
+         ExportKind::heightMap,
+         HeightMapOnly<WriteHeightMapTiff>,
+         "32-bit float TIFF",
+         "little-endian"},
+        {{".exr"},
+         ExportKind::heightMap,
+         HeightMapOnly<WriteHeightMapExr>,
+         "32-bit float OpenEXR",
+         "little-endian"},
+        {{".glb"}, ExportKind::mesh, WriteTerrainGlb, "glTF binary", "little-endian"},
+        {{".stl"}, ExportKind::mesh, WriteTerrainStl, "closed solid in binary STL", "little-endian"},
     };
     return formats;
 }

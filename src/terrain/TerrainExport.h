@@ -18,6 +18,8 @@ struct ExportFormat {
     // A height map's writer is handed the mesh settings too and leaves them alone.
     void (*write)(const std::string& path, const HeightMapView& map, const MeshSettings& settings);
     std::string description; // for --help: "16-bit greyscale PNG"
+    // Of the samples in the file, for the recipe beside an export; empty when the writer does not say.
+    std::string byteOrder = {};
 };
 
 // The built-in formats, then any registered since, in that order.

@@ -20,6 +20,13 @@ struct RecipePicture {
     bool operator==(const RecipePicture&) const = default;
 };
 
+// How exports are written beyond the mesh settings.
+struct ExportSettings {
+    uint16_t side = 0;  // a height map's side; 0: the map's own
+    std::string preset; // a game engine's name (EnginePreset.h); empty: none
+    bool operator==(const ExportSettings&) const = default;
+};
+
 struct TerrainRecipe {
     RecipePicture picture;
     uint8_t subdivisionSteps = 0;
@@ -30,5 +37,6 @@ struct TerrainRecipe {
     Roughness roughness; // h, f and noise per level
     ErosionSettings erosion;
     MeshSettings mesh; // height scale, water level, filtering: the view and the mesh exports
+    ExportSettings exports;
     bool operator==(const TerrainRecipe&) const = default;
 };

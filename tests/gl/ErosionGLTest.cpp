@@ -1,13 +1,16 @@
 // Erosion in the running terrain: it runs beside the frames on the subdivided map, the view shows
 // its map every few steps and then the eroded one, with its masks for the overlay; the erosion's
 // own controls never subdivide anew.
+#include "app/BatchExport.h"
 #include "app/ErosionStatus.h"
 #include "app/ExportActions.h"
 #include "app/FractalTerrain.h"
+#include "support/TemporaryFolder.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
 #include "terrain/Erosion.h"
 #include "terrain/ErosionMaskExport.h"
+#include "terrain/ExportSidecar.h"
 #include "terrain/SourcePicture.h"
 
 #include <epoxy/gl.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -219,6 +223,29 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
         EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
     }
     std::filesystem::remove_all(folder);
+}
+
+// The recipe beside the viewer's export of an eroded, clock-seeded terrain makes the same file in
+// batch mode.
+TEST_F(ErosionGL, TheRecipeBesideAnExportMakesItAgainInBatchMode) {
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = 6;
+    terrain->rebuild(this);
+    renderUntilEroded();
+    const TemporaryFolder folder;
+    const std::string path = folder.file("eroded.tif");
+    testPlatform().savePanelAnswers.push_back(path);
+    ExportActions(*terrain).exportHeightMap();
+    const std::string again = folder.file("again.tif");
+    const std::string recipe = SidecarPath(path);
+    const char* argv[] = {"hillscape", "--recipe", recipe.c_str(), "--export-heightmap", again.c_str()};
+    Options options;
+    std::ostringstream out, err;
+    ASSERT_FALSE(options.read(
+        5, argv, [](const char*) -> const char* { return nullptr; }, out, err));
+    ASSERT_EQ(BatchExport(options).run(out, err), 0) << err.str();
+    EXPECT_EQ(LoadSourcePicture(again).picture->samples, terrain->heightMap);
+    EXPECT_EQ(LoadSourcePicture(again).picture->sha256, LoadSourcePicture(path).picture->sha256);
 }
 
 TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
