@@ -19,10 +19,16 @@ for program in subdivision_bench terrain_bench startup_bench erosion_bench; do
 done
 echo "== rebuild_latency"
 bench/rebuild_latency.sh build-release/hillscape | tee -a "$log"
+echo "== world_bench"
+if [[ $(id -u) -eq 0 ]]; then
+  bench/world_bench.sh build-release/hillscape . "$(nproc)" | tee -a "$log"
+else
+  echo "world_bench: its one-node Slurm cluster needs root" >&2
+fi
 echo "== figures"
 grep -E '(: subdivision .*ratio|^R[0-9]+(_[a-z0-9_]+)?: |^(traversal|lod_select)_us: |^[0-9]+: wait )' "$log"
 status=0
-for figure in R1 R2 R3 R3_cpu R4 R5 R6 R6_image_mean R6_image_over_pct R7 R8_256 R8_512 R8_1024 traversal_us lod_select_us; do
+for figure in R1 R2 R3 R3_cpu R4 R5 R6 R6_image_mean R6_image_over_pct R7 R8_256 R8_512 R8_1024 traversal_us lod_select_us R15_world world_tile_s; do
   if ! grep -E "^$figure [0-9.]+$" "$log" | tail -n 1; then
     echo "$figure: not measured" >&2
     status=1
