@@ -243,7 +243,8 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
                     WriteSidecarSection(file, "elevation", ElevationFacts(*elevation));
                 }
                 if (!built.flow.empty()) {
-                    ExportErosionMasks(file, built.flow, built.deposition, built.size);
+                    ExportErosionMasks(file, built.flow, built.deposition, built.channels, built.wear,
+                                       built.size);
                 }
                 sidecar(file, ExportKind::heightMap, side);
                 return side;

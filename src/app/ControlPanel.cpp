@@ -357,7 +357,8 @@ void ControlPanel::drawSwitches() {
 void ControlPanel::drawErosion() {
     Heading("Erosion");
     const ErosionState state{terrain_.erosionRunning(), terrain_.erosionProgress(),
-                             !terrain_.flowMask.empty(), terrain_.shownErosion()};
+                             !terrain_.flowMask.empty(), !terrain_.channelsMask.empty(),
+                             terrain_.shownErosion()};
     switch (DrawErosionControls(terrain_.recipe.erosion, state, terrain_.overlayShows)) {
     case ErosionAction::erode:
         later([this] { terrain_.erode(&terrain_.recipe.erosion); });

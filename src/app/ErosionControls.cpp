@@ -32,15 +32,17 @@ bool StepsControl(int& steps) {
     return ImGui::IsItemDeactivatedAfterEdit();
 }
 
-void OverlayChoice(TerrainOverlay& overlay) {
-    constexpr std::array<const char*, 3> kChoices{"Heights", "Water flow", "Deposition"};
+void OverlayChoice(TerrainOverlay& overlay, bool drainageMasks) {
+    constexpr std::array<const char*, 5> kChoices{"Heights", "Water flow", "Deposition", "Channels", "Wear"};
     int choice = static_cast<int>(overlay);
     ImGui::TextUnformatted("Overlay shows");
-    if (ImGui::Combo("##overlay shows", &choice, kChoices.data(), static_cast<int>(kChoices.size()))) {
+    const int choices = drainageMasks ? 5 : 3;
+    if (ImGui::Combo("##overlay shows", &choice, kChoices.data(), choices)) {
         overlay = static_cast<TerrainOverlay>(choice);
     }
     Help("What \"Show height map\" draws in the corner: the heights, where water flowed, or where "
-         "sediment settled (bright) and was carried off (dark).");
+         "sediment settled (bright) and was carried off (dark); after the drainage also its channels and "
+         "where it wore the ground away.");
 }
 
 } // namespace
@@ -93,7 +95,7 @@ ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState&
         Help("Stops the erosion and brings back the terrain that was on screen before it.");
     }
     ImGui::BeginDisabled(!state.hasMasks);
-    OverlayChoice(overlay);
+    OverlayChoice(overlay, state.hasDrainageMasks);
     ImGui::EndDisabled();
     return action;
 }

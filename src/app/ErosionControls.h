@@ -14,6 +14,7 @@ struct ErosionState {
     bool running = false;
     float progress = 0.0f;
     bool hasMasks = false;
+    bool hasDrainageMasks = false;
     std::optional<AppliedErosion> shown;
 };
 

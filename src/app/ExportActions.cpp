@@ -75,14 +75,15 @@ void ExportActions::exportHeightMap() {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    saveThrough(
-        "height map", "terrain.png", ExportTypes(ExportKind::heightMap), [this](const std::string& path) {
-            ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
-            if (!terrain_.flowMask.empty()) {
-                ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.heightMapSize);
-            }
-            writeRecipeBeside(path, ExportKind::heightMap);
-        });
+    saveThrough("height map", "terrain.png", ExportTypes(ExportKind::heightMap),
+                [this](const std::string& path) {
+                    ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
+                    if (!terrain_.flowMask.empty()) {
+                        ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask,
+                                           terrain_.channelsMask, terrain_.wearMask, terrain_.heightMapSize);
+                    }
+                    writeRecipeBeside(path, ExportKind::heightMap);
+                });
 }
 
 void ExportActions::exportMesh() {

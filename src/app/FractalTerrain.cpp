@@ -154,12 +154,13 @@ void FractalTerrain::fitScaleToHeights() {
 BuildFigures FractalTerrain::buildFigures() const {
     BuildFigures figures;
     figures.cpuBytes = FloatBytes(sourceImage) + FloatBytes(heightMap) + FloatBytes(subdivided_) +
-                       FloatBytes(flowMask) + FloatBytes(depositionMask) + FloatBytes(beforeRun_.heights) +
-                       FloatBytes(beforeRun_.flow) + FloatBytes(beforeRun_.deposition) + lod().memoryBytes();
+                       FloatBytes(flowMask) + FloatBytes(depositionMask) + FloatBytes(channelsMask) +
+                       FloatBytes(wearMask) + FloatBytes(beforeRun_.heights) + FloatBytes(beforeRun_.flow) +
+                       FloatBytes(beforeRun_.deposition) + lod().memoryBytes();
     const uint64_t texels = uint64_t{heightMapSize} * heightMapSize;
     // One float per texel; the height texture's mipmaps add a third.
     figures.textureBytes =
-        texels * sizeof(float) * 4 / 3 + (flowMask.empty() ? 0 : 2 * texels * sizeof(float));
+        texels * sizeof(float) * 4 / 3 + (flowMask.empty() ? 0 : 4 * texels * sizeof(float));
     figures.erosionMilliseconds = erosionMilliseconds_;
     figures.errorMilliseconds = lod().errorMilliseconds();
     figures.uploadMilliseconds = uploadMilliseconds_;
@@ -175,11 +176,10 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
     buildInfo = {sourceImageSize, heightMapSize};
     infoField.stringValue = buildInfo.text();
     erosion_.cancel();
-    flowMask.clear();
-    depositionMask.clear();
+    clearMasks();
     shownErosion_.reset();
     uploadHeightMap();
-    beforeRun_ = {heightMap, {}, {}, std::nullopt};
+    beforeRun_ = {heightMap, {}, {}, {}, {}, std::nullopt};
     startErosion();
 }
 
@@ -227,11 +227,11 @@ void FractalTerrain::uploadHeightMap() {
 
 void FractalTerrain::erode(const void* /*sender*/) {
     if (!erosion_.busy()) {
-        beforeRun_ = {heightMap, flowMask, depositionMask, shownErosion_};
+        beforeRun_ = {heightMap, flowMask, depositionMask, channelsMask, wearMask, shownErosion_};
     }
     erosion_.cancel();
     if (!recipe.erosion.enabled()) {
-        show({subdivided_, {}, {}, std::nullopt});
+        show({subdivided_, {}, {}, {}, {}, std::nullopt});
     }
     startErosion();
 }
@@ -249,10 +249,12 @@ void FractalTerrain::show(ShownTerrain terrain) {
     heightMap = std::move(terrain.heights);
     flowMask = std::move(terrain.flow);
     depositionMask = std::move(terrain.deposition);
+    channelsMask = std::move(terrain.channels);
+    wearMask = std::move(terrain.wear);
     shownErosion_ = terrain.erosion;
     // The masks go first: the height texture is left bound, as after a rebuild.
     if (!flowMask.empty()) {
-        resources_.uploadMasks(flowMask, depositionMask, heightMapSize);
+        resources_.uploadMasks(flowMask, depositionMask, channelsMask, wearMask, heightMapSize);
     }
     uploadHeightMap();
 }
@@ -262,11 +264,10 @@ void FractalTerrain::collectErosion() {
         const int steps = eroded->steps;
         erosionMilliseconds_ = MillisecondsSince(erosionBegan_);
         show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
-              AppliedErosion{recipe.erosion, steps}});
+              std::move(eroded->channels), std::move(eroded->wear), AppliedErosion{recipe.erosion, steps}});
     } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {
         // The masks of the map before no longer fit; a Cancel brings them back.
-        flowMask.clear();
-        depositionMask.clear();
+        clearMasks();
         heightMap = std::move(partial->heights);
         uploadHeightMap();
     }
@@ -278,9 +279,15 @@ TerrainRecipe FractalTerrain::shownRecipe() const {
         shown.erosion = shownErosion_->settings;
         shown.erosion.steps = shownErosion_->steps;
     } else {
-        shown.erosion.hydraulic = shown.erosion.thermal = false;
+        shown.erosion.hydraulic = shown.erosion.thermal = shown.erosion.drainage = false;
     }
     return shown;
+}
+
+void FractalTerrain::clearMasks() {
+    for (std::vector<float>* mask : {&flowMask, &depositionMask, &channelsMask, &wearMask}) {
+        mask->clear();
+    }
 }
 
 GLuint FractalTerrain::overlayTexture() const {

@@ -109,6 +109,9 @@ class FractalTerrain : public SceneNode {
     // its map every few steps. The masks it left, empty while there are none.
     std::vector<float> flowMask;
     std::vector<float> depositionMask;
+    // After the drainage only.
+    std::vector<float> channelsMask;
+    std::vector<float> wearMask;
     TerrainOverlay overlayShows = TerrainOverlay::heights;
     bool erosionRunning() const { return erosion_.busy(); }
     float erosionProgress() const { return erosion_.progress(); }
@@ -143,7 +146,7 @@ class FractalTerrain : public SceneNode {
     TerrainLook look() const;
     // The map on screen and what erosion made it, as kept for a Cancel.
     struct ShownTerrain {
-        std::vector<float> heights, flow, deposition;
+        std::vector<float> heights, flow, deposition, channels, wear;
         std::optional<AppliedErosion> erosion;
     };
     void startErosion();
@@ -151,6 +154,7 @@ class FractalTerrain : public SceneNode {
     void collectErosion();
     void show(ShownTerrain terrain);
     void uploadHeightMap();
+    void clearMasks();
     void fitScaleToHeights();
 
     SourcePictureChooser chooser_;

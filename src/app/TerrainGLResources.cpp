@@ -95,11 +95,16 @@ void TerrainGLResources::uploadHeightMap(const std::vector<float>& heightMap, ui
 }
 
 void TerrainGLResources::uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition,
+                                     const std::vector<float>& channels, const std::vector<float>& wear,
                                      uint16_t side) {
     if (maskTextures_[0] == 0) {
         glGenTextures(static_cast<GLsizei>(maskTextures_.size()), maskTextures_.data());
     }
-    const std::array<std::vector<float>, 2> shown{FlowForDisplay(flow), DepositionForDisplay(deposition)};
+    // Without the drainage its two textures show the flow, as the overlay falls back to it.
+    const std::vector<float> shownFlow = FlowForDisplay(flow);
+    const std::array<std::vector<float>, 4> shown{shownFlow, DepositionForDisplay(deposition),
+                                                  channels.empty() ? shownFlow : channels,
+                                                  wear.empty() ? shownFlow : FlowForDisplay(wear)};
     for (size_t i = 0; i < maskTextures_.size(); ++i) {
         BindWithFilter(maskTextures_[i], GL_NEAREST);
         UploadLuminanceFloat(side, shown[i].data());
@@ -112,6 +117,10 @@ GLuint TerrainGLResources::overlayTexture(TerrainOverlay overlay) const {
         return maskTextures_[0];
     case TerrainOverlay::deposition:
         return maskTextures_[1];
+    case TerrainOverlay::channels:
+        return maskTextures_[2];
+    case TerrainOverlay::wear:
+        return maskTextures_[3];
     case TerrainOverlay::heights:
         break;
     }

@@ -28,7 +28,9 @@ class TerrainGLResources {
     void warmMipmapGenerationOnce();
     // Uploads the erosion's masks, scaled for the overlay, into textures of their own; leaves the
     // last of them bound to the active unit.
-    void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition, uint16_t side);
+    // The channels and wear are empty without the drainage.
+    void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition,
+                     const std::vector<float>& channels, const std::vector<float>& wear, uint16_t side);
     // The texture the height-map overlay shows.
     GLuint overlayTexture(TerrainOverlay overlay) const;
     // The mode's level-of-detail program.
@@ -41,6 +43,6 @@ class TerrainGLResources {
     GLuint& heightTexture_;
     std::array<GLuint, 5>& terrainTextures_;
     std::array<GLuint, 4> lodPrograms_{};
-    std::array<GLuint, 2> maskTextures_{};
+    std::array<GLuint, 4> maskTextures_{};
     bool mipmapsWarmed_ = false;
 };

@@ -219,7 +219,41 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
     EXPECT_EQ(exported.picture->samples, terrain->heightMap);
     EXPECT_NE(exported.picture->samples, subdivided);
     EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), exported.picture->samples);
-    for (const std::string& mask : ErosionMaskPaths(path)) {
+    for (const std::string& mask : ErosionMaskPaths(path, false)) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// After the drainage the overlay also shows its channels and wear, each its own texture scaled
+// into [0, 1], and the height-map export writes all four masks beside the map.
+TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
+    terrain->recipe.erosion.drainage = true;
+    terrain->recipe.erosion.steps = 5;
+    terrain->rebuild(this);
+    renderUntilEroded();
+    ASSERT_FALSE(terrain->channelsMask.empty());
+    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "eroded: drainage, 5 steps");
+    std::vector<GLuint> textures;
+    for (TerrainOverlay overlay :
+         {TerrainOverlay::flow, TerrainOverlay::deposition, TerrainOverlay::channels, TerrainOverlay::wear}) {
+        terrain->overlayShows = overlay;
+        textures.push_back(terrain->overlayTexture());
+        const std::vector<float> texels = BoundTexels(textures.back(), terrain->heightMapSize);
+        const auto [low, high] = std::minmax_element(texels.begin(), texels.end());
+        EXPECT_GE(*low, 0.0f);
+        EXPECT_LE(*high, 1.0f);
+        EXPECT_LT(*low, *high);
+    }
+    std::sort(textures.begin(), textures.end());
+    EXPECT_EQ(std::unique(textures.begin(), textures.end()), textures.end());
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("drainage-export-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "rivers.png").string();
+    testPlatform().savePanelAnswers.push_back(path);
+    ExportActions(*terrain).exportHeightMap();
+    for (const std::string& mask : ErosionMaskPaths(path, true)) {
         EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
     }
     std::filesystem::remove_all(folder);

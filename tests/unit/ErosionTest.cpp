@@ -362,28 +362,45 @@ TEST(BackgroundErosion, RestartCancelAndDestructionDuringARun) {
 namespace {
 
 // The masks leave as 16-bit PNGs beside the height map; read back as pictures they give each
-// mask scaled from its range onto [0, 1], to within one step of 65535.
-TEST(ErosionMaskExport, WritesBothMasksBesideTheHeightMap) {
-    EXPECT_EQ(ErosionMaskPaths("/maps/terrain.png"),
-              (std::array<std::string, 2>{"/maps/terrain-flow.png", "/maps/terrain-deposition.png"}));
+// mask scaled from its range onto [0, 1], to within one step of 65535. After the drainage there
+// are four, its flow written as log(1 + cells).
+TEST(ErosionMaskExport, WritesTheMasksBesideTheHeightMap) {
+    EXPECT_EQ(ErosionMaskPaths("/maps/terrain.png", false),
+              (std::vector<std::string>{"/maps/terrain-flow.png", "/maps/terrain-deposition.png"}));
+    EXPECT_EQ(ErosionMaskPaths("/maps/terrain.png", true),
+              (std::vector<std::string>{"/maps/terrain-flow.png", "/maps/terrain-deposition.png",
+                                        "/maps/terrain-channels.png", "/maps/terrain-wear.png"}));
     const Map map = Noise(64);
-    const auto eroded = ErodeHeightMap(map.heights, map.size, Parts(true, true, true));
-    ASSERT_TRUE(eroded);
     const auto folder =
         std::filesystem::temp_directory_path() / ("erosion-masks-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string heightMapPath = (folder / "terrain.tif").string();
-    ExportErosionMasks(heightMapPath, eroded->flow, eroded->deposition, map.size);
-    const std::array<std::string, 2> paths = ErosionMaskPaths(heightMapPath);
-    const std::array<const std::vector<float>*, 2> masks{&eroded->flow, &eroded->deposition};
-    for (size_t k = 0; k < paths.size(); ++k) {
-        SCOPED_TRACE(paths[k]);
-        const SourcePictureLoad load = LoadSourcePicture(paths[k]);
-        ASSERT_TRUE(load.picture) << load.error;
-        const auto [low, high] = std::minmax_element(masks[k]->begin(), masks[k]->end());
-        for (size_t i = 0; i < masks[k]->size(); ++i)
-            ASSERT_NEAR(load.picture->samples[i], ((*masks[k])[i] - *low) / (*high - *low), 1.5f / 65535)
-                << i;
+    for (bool drainage : {false, true}) {
+        SCOPED_TRACE(drainage ? "drainage" : "pipes and slide");
+        ErosionSettings settings = Parts(true, true, true);
+        settings.drainage = drainage;
+        const auto eroded = ErodeHeightMap(map.heights, map.size, settings);
+        ASSERT_TRUE(eroded);
+        ASSERT_EQ(eroded->channels.empty(), !drainage);
+        ExportErosionMasks(heightMapPath, eroded->flow, eroded->deposition, eroded->channels, eroded->wear,
+                           map.size);
+        const std::vector<std::string> paths = ErosionMaskPaths(heightMapPath, drainage);
+        std::vector<float> flow = eroded->flow;
+        if (drainage)
+            std::transform(flow.begin(), flow.end(), flow.begin(),
+                           [](float cells) { return std::log1p(cells); });
+        const std::vector<const std::vector<float>*> masks{&flow, &eroded->deposition, &eroded->channels,
+                                                           &eroded->wear};
+        for (size_t k = 0; k < paths.size(); ++k) {
+            SCOPED_TRACE(paths[k]);
+            const SourcePictureLoad load = LoadSourcePicture(paths[k]);
+            ASSERT_TRUE(load.picture) << load.error;
+            const auto [low, high] = std::minmax_element(masks[k]->begin(), masks[k]->end());
+            ASSERT_LT(*low, *high);
+            for (size_t i = 0; i < masks[k]->size(); ++i)
+                ASSERT_NEAR(load.picture->samples[i], ((*masks[k])[i] - *low) / (*high - *low), 1.5f / 65535)
+                    << i;
+        }
     }
     std::filesystem::remove_all(folder);
 }
