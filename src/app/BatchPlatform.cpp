@@ -19,6 +19,6 @@ std::optional<std::string> BatchPlatform::runOpenPanel(const std::string&, const
 }
 
 std::optional<std::string> BatchPlatform::runSavePanel(const std::string&, const std::string&,
-                                                       const std::vector<std::string>&) {
+                                                       const std::vector<std::string>&, const SideFiles&) {
     return std::nullopt;
 }

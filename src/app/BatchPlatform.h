@@ -15,7 +15,8 @@ class BatchPlatform : public Platform {
     std::optional<std::string> runOpenPanel(const std::string& directory,
                                             const std::vector<std::string>& types) override;
     std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
-                                            const std::vector<std::string>& types) override;
+                                            const std::vector<std::string>& types,
+                                            const SideFiles& sideFiles = {}) override;
     std::filesystem::path resourceDirectory() const override { return resourceDirectory_; }
     std::string homeDirectory() const override { return homeDirectory_; }
 

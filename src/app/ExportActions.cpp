@@ -42,10 +42,11 @@ constexpr double kSavedNoticeSeconds = 4.0;
 // file of the export or none; a failure becomes the alert, a success the panel's notice.
 void ExportActions::saveThrough(const std::string& kind, const std::string& name,
                                 const std::vector<std::string>& types,
-                                const std::function<void(const std::string&)>& write) {
+                                const std::function<void(const std::string&)>& write,
+                                const SideFiles& sideFiles) {
     LastFolders& folders = LastFolders::shared();
     const std::optional<std::string> path =
-        CurrentPlatform().runSavePanel(folders.folderFor(kind), name, types);
+        CurrentPlatform().runSavePanel(folders.folderFor(kind), name, types, sideFiles);
     if (!path) {
         return;
     }
@@ -75,15 +76,20 @@ void ExportActions::exportHeightMap() {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    saveThrough("height map", "terrain.png", ExportTypes(ExportKind::heightMap),
-                [this](const std::string& path) {
-                    ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
-                    if (!terrain_.flowMask.empty()) {
-                        ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask,
-                                           terrain_.channelsMask, terrain_.wearMask, terrain_.heightMapSize);
-                    }
-                    writeRecipeBeside(path, ExportKind::heightMap);
-                });
+    const bool masks = !terrain_.flowMask.empty(), drainage = !terrain_.channelsMask.empty();
+    saveThrough(
+        "height map", "terrain.png", ExportTypes(ExportKind::heightMap),
+        [this, masks](const std::string& path) {
+            ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
+            if (masks) {
+                ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.channelsMask,
+                                   terrain_.wearMask, terrain_.heightMapSize);
+            }
+            writeRecipeBeside(path, ExportKind::heightMap);
+        },
+        [masks, drainage](const std::string& path) {
+            return masks ? ErosionMaskPaths(path, drainage) : std::vector<std::string>{};
+        });
 }
 
 void ExportActions::exportMesh() {

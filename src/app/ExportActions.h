@@ -7,6 +7,7 @@
 // alert, so that no export writes a map the panel does not describe.
 #include "app/TerrainSimulation.h"
 #include "app/ViewScreenshot.h"
+#include "engine/Platform.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/TerrainExport.h"
 
@@ -46,8 +47,9 @@ class ExportActions {
         double at = 0.0;
     };
 
+    // sideFiles: what the export writes beside the chosen file, for the save panel to name.
     void saveThrough(const std::string& kind, const std::string& name, const std::vector<std::string>& types,
-                     const std::function<void(const std::string&)>& write);
+                     const std::function<void(const std::string&)>& write, const SideFiles& sideFiles = {});
 
     FractalTerrain& terrain_;
     std::optional<SavedFile> saved_;

@@ -2,9 +2,14 @@
 // The seam between Prismo and the host it runs in. Engine and application code reach every
 // platform service through this interface; the SDL host and the test host implement it.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The files an export writes beside the one chosen (the erosion's masks beside a height map), for
+// the chosen path.
+using SideFiles = std::function<std::vector<std::string>(const std::string& path)>;
 
 class Platform {
   public:
@@ -22,10 +27,12 @@ class Platform {
     // (lower case, without the dot). The chosen path, or nothing when the user cancelled.
     virtual std::optional<std::string> runOpenPanel(const std::string& directory,
                                                     const std::vector<std::string>& types) = 0;
-    // Modal save panel opened in directory with name filled in, offering the extensions in types;
-    // the user confirmed replacing an existing file. The path to write, or nothing when cancelled.
+    // Modal save panel opened in directory with name filled in, offering the extensions in types; it
+    // names the side files (when given) and the user confirmed replacing every existing one of them
+    // and of the chosen file. The path to write, or nothing when cancelled.
     virtual std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
-                                                    const std::vector<std::string>& types) = 0;
+                                                    const std::vector<std::string>& types,
+                                                    const SideFiles& sideFiles = {}) = 0;
     // Folder holding the application's resources.
     virtual std::filesystem::path resourceDirectory() const = 0;
     // The user's home folder, where file choosers open.

@@ -39,14 +39,33 @@ struct ChooserSession {
     }
     void cancel() { done = true; }
     bool saving() const { return saveName.has_value(); }
-    // Saves under the typed name, asking first when the file exists.
+    // The chosen file and the side files written with it.
+    std::vector<std::string> filesFor(const std::string& path) const {
+        std::vector<std::string> files{path};
+        if (sideFiles) {
+            for (const std::string& side : sideFiles(path)) {
+                files.push_back(side);
+            }
+        }
+        return files;
+    }
+    // Saves under the typed name, asking first when the file or a side file exists.
     void save() {
         std::optional<std::string> path = browser.savePath(*saveName);
-        std::error_code error;
-        if (path && fs::exists(*path, error)) {
-            replacing = path;
-        } else {
+        if (!path) {
+            return;
+        }
+        existing.clear();
+        for (const std::string& file : filesFor(*path)) {
+            std::error_code error;
+            if (fs::exists(file, error)) {
+                existing.push_back(fs::path(file).filename().string());
+            }
+        }
+        if (existing.empty()) {
             finish(path);
+        } else {
+            replacing = path;
         }
     }
 
@@ -63,7 +82,9 @@ struct ChooserSession {
     std::optional<std::string> saveName;
     bool nameFieldActive = false;
     bool focusName = true;
-    std::optional<std::string> replacing; // an existing file the user is asked about
+    std::optional<std::string> replacing; // the path to save under, while the user is asked
+    std::vector<std::string> existing;    // the names of its files that exist
+    SideFiles sideFiles;
 };
 
 void HandleReplaceKey(ChooserSession& session, SDL_Keycode key) {
@@ -150,6 +171,21 @@ void DrawEntries(ChooserSession& session) {
     }
 }
 
+// "also writes terrain-flow.png, terrain-deposition.png" under the name, as the name is typed.
+void DrawSideFiles(const ChooserSession& session) {
+    if (!session.sideFiles || session.saveName->empty()) {
+        return;
+    }
+    std::string names;
+    for (const std::string& side :
+         session.sideFiles((fs::path(session.browser.location()) / *session.saveName).string())) {
+        names += (names.empty() ? "also writes " : ", ") + fs::path(side).filename().string();
+    }
+    if (!names.empty()) {
+        ImGui::TextUnformatted(names.c_str());
+    }
+}
+
 void DrawNameField(ChooserSession& session) {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Name");
@@ -164,6 +200,7 @@ void DrawNameField(ChooserSession& session) {
         session.save();
     }
     session.nameFieldActive = ImGui::IsItemActive();
+    DrawSideFiles(session);
 }
 
 void DrawReplaceQuestion(ChooserSession& session) {
@@ -176,8 +213,16 @@ void DrawReplaceQuestion(ChooserSession& session) {
     if (!session.replacing) {
         ImGui::CloseCurrentPopup();
     } else {
-        ImGui::Text("%s already exists.", session.replacing->c_str());
-        ImGui::TextUnformatted("Replace it?");
+        if (session.existing.size() == 1 && session.existing[0] == fs::path(*session.replacing).filename()) {
+            ImGui::Text("%s already exists.", session.replacing->c_str());
+            ImGui::TextUnformatted("Replace it?");
+        } else {
+            ImGui::TextUnformatted("These files already exist:");
+            for (const std::string& name : session.existing) {
+                ImGui::BulletText("%s", name.c_str());
+            }
+            ImGui::TextUnformatted("Replace them?");
+        }
         if (ImGui::Button("Replace", ImVec2(90.0f, 0))) {
             session.finish(std::exchange(session.replacing, std::nullopt));
         }
@@ -302,7 +347,9 @@ std::optional<std::string> FileChooser::run(const std::string& directory,
 }
 
 std::optional<std::string> FileChooser::runSave(const std::string& directory, const std::string& name,
-                                                const std::vector<std::string>& types) {
+                                                const std::vector<std::string>& types,
+                                                const SideFiles& sideFiles) {
     ChooserSession session(directory, types, name);
+    session.sideFiles = sideFiles;
     return RunSession(session, surface_, imgui_);
 }

@@ -219,6 +219,9 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
     EXPECT_EQ(exported.picture->samples, terrain->heightMap);
     EXPECT_NE(exported.picture->samples, subdivided);
     EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), exported.picture->samples);
+    // The save panel names the masks it will write beside the map.
+    ASSERT_TRUE(testPlatform().savePanelRequests.back().sideFiles);
+    EXPECT_EQ(testPlatform().savePanelRequests.back().sideFiles(path), ErosionMaskPaths(path, false));
     for (const std::string& mask : ErosionMaskPaths(path, false)) {
         EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
     }
@@ -253,6 +256,8 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
     const std::string path = (folder / "rivers.png").string();
     testPlatform().savePanelAnswers.push_back(path);
     ExportActions(*terrain).exportHeightMap();
+    ASSERT_TRUE(testPlatform().savePanelRequests.back().sideFiles);
+    EXPECT_EQ(testPlatform().savePanelRequests.back().sideFiles(path), ErosionMaskPaths(path, true));
     for (const std::string& mask : ErosionMaskPaths(path, true)) {
         EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
     }

@@ -44,8 +44,9 @@ std::optional<std::string> TestPlatform::runOpenPanel(const std::string& directo
 }
 
 std::optional<std::string> TestPlatform::runSavePanel(const std::string& directory, const std::string& name,
-                                                      const std::vector<std::string>& types) {
-    savePanelRequests.push_back({directory, name, types});
+                                                      const std::vector<std::string>& types,
+                                                      const SideFiles& sideFiles) {
+    savePanelRequests.push_back({directory, name, types, sideFiles});
     if (savePanelAnswers.empty()) {
         return std::nullopt;
     }

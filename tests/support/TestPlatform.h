@@ -21,6 +21,7 @@ struct SavePanelRequest {
     std::string directory;
     std::string name;
     std::vector<std::string> types;
+    SideFiles sideFiles;
 };
 
 struct OpenPanelRequest {
@@ -40,7 +41,8 @@ class TestPlatform : public Platform {
     std::optional<std::string> runOpenPanel(const std::string& directory,
                                             const std::vector<std::string>& types) override;
     std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
-                                            const std::vector<std::string>& types) override;
+                                            const std::vector<std::string>& types,
+                                            const SideFiles& sideFiles = {}) override;
     std::filesystem::path resourceDirectory() const override { return resources; }
     std::string homeDirectory() const override { return home; }
 

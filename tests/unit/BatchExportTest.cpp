@@ -146,7 +146,7 @@ TEST_F(BatchExportTest, AMaskThatCannotBeWrittenLeavesEveryFileAsItWas) {
     options.erosion.hydraulic = true;
     options.erosion.steps = 2;
     WriteFile(*options.heightMapExport, "old map");
-    const std::string deposition = ErosionMaskPaths(*options.heightMapExport)[1];
+    const std::string deposition = ErosionMaskPaths(*options.heightMapExport, false)[1];
     std::filesystem::create_directory(deposition);
     EXPECT_EQ(run(options), 1);
     EXPECT_EQ(err, "hillscape: Can't write " + deposition + ": Is a directory\n");
