@@ -201,8 +201,7 @@ void FractalTerrain::openHeightMap(const std::string& path) {
         resources_.create();
     }
     erosion_.cancel();
-    flowMask.clear();
-    depositionMask.clear();
+    clearMasks();
     shownErosion_.reset();
     heightMap = std::move(opened.map->samples);
     heightMapSize = opened.map->side;
@@ -211,7 +210,7 @@ void FractalTerrain::openHeightMap(const std::string& path) {
     infoField.stringValue = buildInfo.text();
     generationTimingField.stringValue = "opened " + std::filesystem::path(path).filename().string();
     uploadHeightMap();
-    beforeRun_ = {heightMap, {}, {}, std::nullopt};
+    beforeRun_ = {heightMap, {}, {}, {}, {}, std::nullopt};
 }
 
 void FractalTerrain::uploadHeightMap() {
