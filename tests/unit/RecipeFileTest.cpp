@@ -104,8 +104,8 @@ TEST_F(RecipeFileTest, EveryExportIsMadeAgainFromItsRecipeByteForByte) {
             ASSERT_EQ(hillscape({"--recipe", SidecarPath(first), option, again}), 0) << err;
             EXPECT_EQ(Bytes(again), Bytes(first));
             if (format.kind == ExportKind::heightMap) {
-                const auto firstMasks = ErosionMaskPaths(first);
-                const auto againMasks = ErosionMaskPaths(again);
+                const auto firstMasks = ErosionMaskPaths(first, true);
+                const auto againMasks = ErosionMaskPaths(again, true);
                 for (size_t mask = 0; mask < firstMasks.size(); ++mask) {
                     EXPECT_EQ(std::filesystem::exists(againMasks[mask]),
                               std::filesystem::exists(firstMasks[mask]));
