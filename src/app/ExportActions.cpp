@@ -103,6 +103,10 @@ void ExportActions::exportMesh() {
 }
 
 void ExportActions::writeRecipeBeside(const std::string& path, ExportKind kind) const {
+    // A recipe beside an opened map would rebuild another terrain; batch mode writes none either.
+    if (terrain_.shownMapIsOpened()) {
+        return;
+    }
     TerrainRecipe shown = terrain_.shownRecipe();
     shown.exports = {}; // the panel writes the map as it is
     const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};

@@ -173,6 +173,7 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
     }
     fractalSubdivision();
     subdivided_ = heightMap;
+    shownMapIsOpened_ = false;
     buildInfo = {sourceImageSize, heightMapSize};
     infoField.stringValue = buildInfo.text();
     erosion_.cancel();
@@ -206,6 +207,7 @@ void FractalTerrain::openHeightMap(const std::string& path) {
     heightMap = std::move(opened.map->samples);
     heightMapSize = opened.map->side;
     subdivided_ = heightMap; // erosion starts from the opened map
+    shownMapIsOpened_ = true;
     buildInfo = {heightMapSize, heightMapSize};
     infoField.stringValue = buildInfo.text();
     generationTimingField.stringValue = "opened " + std::filesystem::path(path).filename().string();

@@ -118,8 +118,9 @@ class FractalTerrain : public SceneNode {
     // The erosion that made the map on screen; nothing while it is the subdivided map.
     const std::optional<AppliedErosion>& shownErosion() const { return shownErosion_; }
     // The recipe that rebuilds the terrain on screen: its erosion the one shown (none, or the steps
-    // a stopped run had done when applied).
+    // a stopped run had done when applied). None rebuilds an opened height map.
     TerrainRecipe shownRecipe() const;
+    bool shownMapIsOpened() const { return shownMapIsOpened_; }
     // What the corner overlay draws: the heights, or the chosen mask once there are masks.
     GLuint overlayTexture() const;
 
@@ -163,8 +164,9 @@ class FractalTerrain : public SceneNode {
     TerrainMeshCache meshes_{terrainMeshes};
     TerrainDrawing drawing_{resources_, meshes_};
     BackgroundErosion erosion_;
-    // The map as subdivision made it, which every run of erosion starts from.
+    // The map as subdivision made it (or as opened), which every run of erosion starts from.
     std::vector<float> subdivided_;
+    bool shownMapIsOpened_ = false;
     // When the erosion on its way began, and how long the stages of the map on screen took.
     std::chrono::steady_clock::time_point erosionBegan_;
     std::optional<double> erosionMilliseconds_;

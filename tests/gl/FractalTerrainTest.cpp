@@ -1,4 +1,5 @@
 #include "app/FractalTerrain.h"
+#include "app/ExportActions.h"
 #include "app/TerrainGLResources.h"
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
@@ -10,6 +11,7 @@
 #include "support/HeadlessContext.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
+#include "terrain/ExportSidecar.h"
 #include "terrain/TerrainExport.h"
 
 #include <epoxy/gl.h>
@@ -274,6 +276,28 @@ TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsI
     EXPECT_EQ(terrain->heightMap, written);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
     EXPECT_EQ(texels, written);
+}
+
+// The file beside an export holds the recipe that rebuilds it; an opened map has none, so it gets no
+// such file (a recipe of the last subdivision would rebuild another terrain), and a rebuild brings it
+// back.
+TEST_F(FractalTerrainGL, AnExportOfAnOpenedMapCarriesNoRecipe) {
+    buildFrom(64, 1);
+    const std::string opened = (pictures / "opened.tif").string();
+    ExportHeightMap(opened, {std::vector<float>(size_t{64} * 64, 0.25f), 64});
+    terrain->openHeightMap(opened);
+    ASSERT_TRUE(testPlatform().alerts.empty());
+    const std::string again = (pictures / "again.png").string();
+    testPlatform().savePanelAnswers.push_back(again);
+    ExportActions(*terrain).exportHeightMap();
+    ASSERT_TRUE(std::filesystem::is_regular_file(again));
+    EXPECT_FALSE(std::filesystem::exists(SidecarPath(again)));
+
+    terrain->rebuild(this);
+    const std::string rebuilt = (pictures / "rebuilt.png").string();
+    testPlatform().savePanelAnswers.push_back(rebuilt);
+    ExportActions(*terrain).exportHeightMap();
+    EXPECT_TRUE(std::filesystem::is_regular_file(SidecarPath(rebuilt)));
 }
 
 int CountNames(GLboolean (*isName)(GLuint)) {
