@@ -2,6 +2,7 @@
 
 #include "terrain/WorldBuild.h"
 #include "terrain/WorldError.h"
+#include "terrain/WorldLimits.h"
 #include "terrain/WorldOverview.h"
 
 #include <CLI/CLI.hpp>
@@ -24,8 +25,8 @@ extern char** environ;
 
 namespace {
 
-// The largest picture the viewer opens.
-constexpr uint32_t kLargestViewSide = 1024;
+// The largest height map the viewer opens (drawn through its level of detail).
+constexpr uint32_t kLargestViewSide = kMaxLargeHeightMapSize;
 
 struct WorldArguments {
     std::string recipe;
@@ -170,7 +171,7 @@ ErosionRunControl* KillSwitch(ErosionRunControl& control) {
 }
 
 // Writes the tile asked for, or the whole world, as a float TIFF of at most the side asked for and
-// opens it in the viewer as its picture, without subdivision. Returns only when that fails.
+// opens it in the viewer as its height map. Returns only when that fails.
 int View(const WorldArguments& arguments, const WorldLayout& layout, std::ostream& err) {
     const bool oneTile = arguments.position.size() == 2;
     const TilePosition first = oneTile ? ChosenTile(layout, arguments) : TilePosition{0, 0};
@@ -180,7 +181,7 @@ int View(const WorldArguments& arguments, const WorldLayout& layout, std::ostrea
     const std::string path =
         layout.workFolder() + "/" + (oneTile ? layout.tileName(first) : layout.recipe().name) + "_view.tiff";
     WriteHeightMapTiff(path, {map.samples, static_cast<uint16_t>(map.rows)});
-    const char* viewer[] = {"hillscape", path.c_str(), "--steps", "0", nullptr};
+    const char* viewer[] = {"hillscape", "--open-heightmap", path.c_str(), nullptr};
     execv("/proc/self/exe", const_cast<char* const*>(viewer));
     err << "hillscape world view: can't start the viewer\n";
     return 1;
