@@ -250,6 +250,11 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
                 return side;
             },
             out, err);
+        if (ok && !built.flow.empty()) {
+            for (const std::string& mask : ErosionMaskPaths(file, !built.channels.empty())) {
+                out << "Wrote " << PrintableName(mask) << " (beside " << PrintableName(file) << ")\n";
+            }
+        }
     }
     if (ok && options_.meshExport) {
         const std::string& file = *options_.meshExport;

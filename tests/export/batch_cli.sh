@@ -83,7 +83,7 @@ done
 [[ $(stat -c %s map.r16) -eq $((512 * 512 * 2)) ]] || fail "map.r16 is not 512 x 512 16-bit samples"
 grep -q '^Wrote terrain.stl (512x512, seed 7, heights ' out || fail "no report of terrain.stl: $(cat out)"
 
-step "erosion: the eroded map differs from the plain one, its masks lie beside it, the same on 1 and 2 threads"
+step "erosion: the eroded map differs from the plain one, its masks lie beside it and are listed, the same on 1 and 2 threads"
 run --export-heightmap plain.tif --steps 1 --seed 7 Mountains
 expect_status 0 "plain map"
 for threads in 1 2; do
@@ -92,6 +92,8 @@ for threads in 1 2; do
     expect_status 0 "eroded on $threads threads"
     for mask in flow deposition; do
         [[ -s "eroded$threads-$mask.png" ]] || fail "eroded$threads-$mask.png was not written"
+        grep -qx "Wrote eroded$threads-$mask.png (beside eroded$threads.tif)" out ||
+            fail "eroded$threads-$mask.png is not listed: $(cat out)"
     done
 done
 cmp -s plain.tif eroded1.tif && fail "the eroded map equals the plain one"
