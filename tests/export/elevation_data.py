@@ -7,28 +7,13 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image
 
-binary = os.path.realpath(sys.argv[1])
-work = tempfile.mkdtemp()
-os.chdir(work)
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from batch_checks import check, finish, run  # noqa: E402
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
-
-def run(*args, status=0):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    result = subprocess.run([binary, *args], capture_output=True, text=True, env=env)
-    check(result.returncode == status, f"{args}: status {result.returncode}: {result.stderr}")
-    return result
 
 
 def gdal(*args):
@@ -106,7 +91,4 @@ result = run("--elevation", "dem.tif", "--elevation-side", "256", "--elevation-f
              "refused.png", status=1)
 check("fewer than 256 to crop" in result.stderr, result.stderr)
 
-if failures:
-    print(f"{len(failures)} failures", file=sys.stderr)
-    sys.exit(1)
-print("all elevation data checks passed")
+finish("elevation data")

@@ -6,35 +6,15 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image
 
-binary = os.path.realpath(sys.argv[1])
-work = tempfile.mkdtemp()
-os.chdir(work)
-failures = []
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from batch_checks import check, finish, run  # noqa: E402
+
 TERRAIN = ["--steps", "1", "--seed", "7", "Mountains"]
 HEIGHT_SCALE = 60.0  # the slider's start, which batch mode takes by default
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
-
-def run(*args):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["HOME"] = work
-    return subprocess.run([binary, *args], capture_output=True, text=True, env=env)
-
-
-def written(*args):
-    result = run(*args)
-    check(result.returncode == 0, f"{args}: status {result.returncode}: {result.stderr}")
-    return result
 
 
 def tiff(path):
@@ -54,8 +34,8 @@ def exr(path):
 
 
 # An EXR holds the same floats as the TIFF of the same terrain.
-written("--export-heightmap", "map.tif", *TERRAIN)
-written("--export-heightmap", "map.exr", *TERRAIN)
+run("--export-heightmap", "map.tif", *TERRAIN)
+run("--export-heightmap", "map.exr", *TERRAIN)
 reference = tiff("map.tif")
 check(reference.shape == (512, 512), f"map.tif is {reference.shape}")
 # oiiotool prints 9 decimals: exact but for values below 1 that have more.
@@ -63,10 +43,10 @@ check(np.abs(exr("map.exr") - reference).max() <= 1e-9, "map.exr differs from ma
 
 # The map's own side is an exact copy; other sides resample within the map's range, corners kept
 # when enlarging.
-written("--export-heightmap", "own.tif", "--export-size", "512", *TERRAIN)
+run("--export-heightmap", "own.tif", "--export-size", "512", *TERRAIN)
 check(open("own.tif", "rb").read() == open("map.tif", "rb").read(), "--export-size 512 changed the map")
 for side in (16, 1000, 513, 505):
-    result = written("--export-heightmap", f"side{side}.tif", "--export-size", str(side), *TERRAIN)
+    result = run("--export-heightmap", f"side{side}.tif", "--export-size", str(side), *TERRAIN)
     check(f"Wrote side{side}.tif ({side}x{side}," in result.stdout, f"report of side {side}: {result.stdout}")
     resampled = tiff(f"side{side}.tif")
     check(resampled.shape == (side, side), f"side {side}: shape {resampled.shape}")
@@ -84,7 +64,7 @@ def world(side):
 # every sample at its world height (the TIFF of that side times the height scale) within one 16-bit
 # step.
 def placed(name, path, side):
-    result = written("--export-heightmap", path, "--preset", name, *TERRAIN)
+    result = run("--export-heightmap", path, "--preset", name, *TERRAIN)
     check(f"Wrote {path} ({side}x{side}," in result.stdout, f"{name}: {result.stdout}")
     facts = json.load(open(os.path.splitext(path)[0] + ".json"))["heightMap"]
     check(facts["side"] == side and facts["byteOrder"] == "little-endian", f"{name}: {facts}")
@@ -109,7 +89,7 @@ centimetres = unreal["locationZ"] + (values - 32768) / 128 * unreal["zScale"]
 check(np.abs(centimetres / 100 - world(505)).max() <= step(world(505)) * 1.01,
       f"Unreal heights off by {np.abs(centimetres / 100 - world(505)).max()}")
 check(abs(unreal["xyScale"] - 51200 / 504) < 1e-2, f"Unreal's xy scale for 505 samples over 512 m: {unreal}")
-unreal_side = written("--export-heightmap", "unreal-1009.png", "--preset", "Unreal", "--export-size", "1009",
+unreal_side = run("--export-heightmap", "unreal-1009.png", "--preset", "Unreal", "--export-size", "1009",
                       *TERRAIN)
 check("(1009x1009," in unreal_side.stdout, f"Unreal at 1009: {unreal_side.stdout}")
 
@@ -119,8 +99,8 @@ check(np.abs(exr("godot.exr") - world(513)).max() <= 1e-5 * np.abs(world(513)).m
       "Godot's EXR is not world heights")
 
 # A height map and a mesh under one name share the sidecar; each keeps its section.
-written("--export-heightmap", "both.png", "--preset", "Unreal", *TERRAIN)
-written("--export-heightmap", "both.r16", "--preset", "Unity", *TERRAIN)
+run("--export-heightmap", "both.png", "--preset", "Unreal", *TERRAIN)
+run("--export-heightmap", "both.r16", "--preset", "Unity", *TERRAIN)
 check(json.load(open("both.json"))["heightMap"]["engine"] == "Unity", "the later export's facts are not in both.json")
 
 # Mistakes: status 2, one line naming the problem, nothing written.
@@ -132,12 +112,8 @@ for args, message in [
     (["--export-heightmap", "x.png", "--export-size", "8194"], "--export-size: 8194 is outside the range 16 to 8193"),
     (["--export-heightmap", "x.png", "--export-size", "15"], "--export-size: 15 is outside the range 16 to 8193"),
 ]:
-    result = run(*args, *TERRAIN)
-    check(result.returncode == 2, f"{args}: status {result.returncode}")
+    result = run(*args, *TERRAIN, status=2)
     check(message in result.stderr and result.stderr.count("\n") == 1, f"{args}: stderr {result.stderr!r}")
     check(not any(name.startswith("x.") for name in os.listdir(".")), f"{args}: a file was written")
 
-if failures:
-    print(f"{len(failures)} failures", file=sys.stderr)
-    sys.exit(1)
-print("all engine output checks passed")
+finish("engine output")

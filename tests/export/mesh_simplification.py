@@ -8,33 +8,16 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 
 import numpy as np
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
+from batch_checks import check, finish, run  # noqa: E402
 from glb import read_glb  # noqa: E402
 
-binary = os.path.realpath(sys.argv[1])
 modules = os.path.join(here, "..", "..", ".deps", "npm", "node_modules")
-work = tempfile.mkdtemp()
-os.chdir(work)
-failures = []
 TERRAIN = ["--steps", "0", "--seed", "7", "Hills"]
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
-
-def run(*args, status=0):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    result = subprocess.run([binary, *args], capture_output=True, text=True, env=env)
-    check(result.returncode == status, f"{args}: status {result.returncode}: {result.stderr}")
-    return result
 
 
 def validated(path):
@@ -45,7 +28,6 @@ def validated(path):
 
 def grid_error(full_heights, cell, positions, indices):
     """Largest |interpolated - true| over the grid samples each triangle covers, and whether all are covered."""
-    side = full_heights.shape[0]
     columns = np.rint((positions[:, 0] + 256.0) / cell).astype(np.int64)
     rows = np.rint((positions[:, 2] + 256.0) / cell).astype(np.int64)
     check(np.allclose(positions[:, 1], full_heights[rows, columns]), "a kept vertex left the surface")
@@ -147,7 +129,4 @@ for row in range(tiles):
 result = run("--export-mesh", "tiled.stl", "--mesh-tiles", "2", *TERRAIN, status=2)
 check("tiled.stl: tiles are written as .glb" in result.stderr and not os.path.exists("tiled.stl"), result.stderr)
 
-if failures:
-    print(f"{len(failures)} failures", file=sys.stderr)
-    sys.exit(1)
-print("all mesh simplification checks passed")
+finish("mesh simplification")

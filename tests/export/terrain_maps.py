@@ -5,33 +5,15 @@ the exported mesh (.glb) of the same terrain, read with a plain glTF reader.
 import os
 import subprocess
 import sys
-import tempfile
 
 import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from batch_checks import check, finish, run  # noqa: E402
 from glb import read_glb  # noqa: E402
 
-binary = os.path.realpath(sys.argv[1])
-work = tempfile.mkdtemp()
-os.chdir(work)
-failures = []
 LAYERS = ["grass", "rock", "snow", "sediment"]
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, file=sys.stderr)
-
-
-def run(*args):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env["HOME"] = work
-    result = subprocess.run([binary, *args], capture_output=True, text=True, env=env)
-    check(result.returncode == 0, f"{args}: status {result.returncode}: {result.stderr}")
-    return result
 
 
 def stored_values(path):
@@ -117,3 +99,5 @@ blueness = colours[water][:, 2] - colours[water][:, 0]
 check(water.any() and (blueness > 0).all() and blueness.mean() > 30, "water is not blue")
 land = ~water
 check(colours[land].mean() > 40, "land is dark: the colour map is lit or empty")
+
+finish("terrain map")
