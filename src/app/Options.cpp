@@ -307,6 +307,15 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
             << " (--large-maps takes it to " << kLargeMapSteps << ") (" << kUsage << ")\n";
         return 2;
     }
+    // The viewer does not yet start from a recipe or from elevation data: say so rather than ignore it.
+    for (const auto& [name, given] :
+         {std::pair{"--recipe", recipeFile.has_value()}, std::pair{"--elevation", hasElevation()}}) {
+        if (given && !batch()) {
+            err << "hillscape: " << name << " needs an export option: the viewer does not take it yet ("
+                << kUsage << ")\n";
+            return 2;
+        }
+    }
     noteOverridingOptions(app);
     readEnvironment(environment, err);
     return std::nullopt;

@@ -113,6 +113,19 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
     }
 }
 
+// The viewer cannot start from a recipe or elevation data yet: refused, not ignored. With an export
+// they are batch mode's.
+TEST(Options, RecipeAndElevationNeedAnExport) {
+    for (const char* option : {"--recipe", "--elevation"}) {
+        SCOPED_TRACE(option);
+        const Parsed viewer = Read({option, "in.file"});
+        EXPECT_EQ(viewer.status, 2);
+        EXPECT_NE(viewer.err.find(std::string(option) + " needs an export option"), std::string::npos)
+            << viewer.err;
+        EXPECT_EQ(Read({option, "in.file", "--export-heightmap", "out.png"}).status, std::nullopt);
+    }
+}
+
 struct NumberCase {
     std::vector<const char*> arguments;
     std::string refusal; // empty: accepted
