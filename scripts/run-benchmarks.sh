@@ -21,7 +21,7 @@ echo "== rebuild_latency"
 bench/rebuild_latency.sh build-release/hillscape | tee -a "$log"
 echo "== world_bench"
 if [[ $(id -u) -eq 0 ]]; then
-  bench/world_bench.sh build-release/hillscape . "$(nproc)" | tee -a "$log"
+  bench/world_bench.sh build-release/hillscape . | tee -a "$log"
 else
   echo "world_bench: its one-node Slurm cluster needs root" >&2
 fi
