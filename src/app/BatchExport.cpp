@@ -108,9 +108,7 @@ std::optional<TerrainRecipe> BatchExport::recipe(std::ostream& err) const {
         recipe = std::move(*read.recipe);
     }
     options_.applyTo(recipe);
-    if (recipe.seed.current() == 0 || recipe.seed.kept()) {
-        recipe.seed.forBuild(std::time(nullptr)); // a recorded seed rebuilds its terrain; else the clock
-    }
+    recipe.seed.forRecordedBuild(std::time(nullptr));
     return recipe;
 }
 

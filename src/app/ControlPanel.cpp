@@ -432,7 +432,11 @@ void ControlPanel::takeShortcuts() {
 }
 
 void ControlPanel::dropFile(const std::string& path) {
-    later([this, path] { terrain_.chooseDroppedImage(path); });
+    if (RecipeActions::isRecipeFile(path)) {
+        later([this, path] { recipes_.openRecipe(path); });
+    } else {
+        later([this, path] { terrain_.chooseDroppedImage(path); });
+    }
 }
 
 void ControlPanel::takeScreenshot() {
@@ -486,6 +490,36 @@ void ControlPanel::drawFile() {
         later([this] { terrain_.chooseHeightMap(this); });
     }
     placeItem("open.heightmap");
+    drawRecipeFiles();
+}
+
+void ControlPanel::drawRecipeFiles() {
+    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    if (ImGui::Button("Open recipe...", ImVec2(half, 0.0f))) {
+        later([this] { recipes_.chooseRecipe(); });
+    }
+    placeItem("recipe.open");
+    ImGui::SameLine();
+    if (ImGui::Button("Save recipe...", ImVec2(half, 0.0f))) {
+        later([this] { recipes_.saveRecipe(); });
+    }
+    placeItem("recipe.save");
+    const std::vector<std::string>& recent = recentRecipes_.paths();
+    ImGui::BeginDisabled(recent.empty());
+    const bool open = ImGui::BeginCombo("##recent", "Recent recipes");
+    placeItem("recipe.recent");
+    if (open) {
+        for (size_t index = 0; index < recent.size(); ++index) {
+            const std::string label =
+                std::filesystem::path(recent[index]).filename().string() + "##" + std::to_string(index);
+            if (ImGui::Selectable(label.c_str())) {
+                later([this, path = recent[index]] { recipes_.openRecipe(path); });
+            }
+            DelayedTooltip(recent[index].c_str());
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
 }
 
 void ControlPanel::drawInfo() {

@@ -7,6 +7,8 @@
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 #include "app/PointerProbe.h"
+#include "app/RecentRecipes.h"
+#include "app/RecipeActions.h"
 #include "terrain/WorldLimits.h"
 
 #include <array>
@@ -24,15 +26,20 @@ class ControlPanel {
     // The panel's width at the window's right edge, in pixels.
     static constexpr int kWidth = 340;
 
-    explicit ControlPanel(FractalTerrain& terrain) : terrain_(terrain), exports_(terrain) {}
+    // settingsFolder: where the recent recipes are kept; empty keeps them for the session only.
+    explicit ControlPanel(FractalTerrain& terrain, const std::string& settingsFolder = "")
+        : terrain_(terrain), exports_(terrain), recentRecipes_(settingsFolder),
+          recipes_(terrain, recentRecipes_) {}
 
     // Draws the panel into the current ImGui frame, in the full-height strip from x to x + width.
     void draw(float x, float width, float height);
     // Runs, in order, the actions triggered while the last frame was built; false when there were none.
     bool runPendingActions();
     bool hasPendingActions() const { return !pendingActions_.empty(); }
-    // A file dropped onto the window becomes the source picture after the frame.
+    // A file dropped onto the window becomes the source picture after the frame, or the recipe it is.
     void dropFile(const std::string& path);
+    RecipeActions& recipes() { return recipes_; }
+    const RecentRecipes& recentRecipes() const { return recentRecipes_; }
     // From now on, the file at path holds where the controls lie whenever that changes.
     void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }
     // Why the seed typed last was refused; empty when it was taken.
@@ -48,6 +55,8 @@ class ControlPanel {
     void drawLoadedFile();
     void drawFile();
     void drawMapExports();
+    // "Open recipe...", "Save recipe..." and the recent recipes.
+    void drawRecipeFiles();
     // Reads the view now, before the panel is drawn over the frame; asks where to save it later.
     void takeScreenshot();
     void drawSubdivision();
@@ -80,6 +89,8 @@ class ControlPanel {
     // Under the pointer this frame, read before the panel is drawn.
     PointerProbe probe_;
     ExportActions exports_;
+    RecentRecipes recentRecipes_;
+    RecipeActions recipes_;
     NormalMapFormat normalMapFormat_; // the Export section's choice of depth and convention
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
+#include "terrain/RecipePictureLoad.h"
 #include "terrain/SourcePicture.h"
 #include "terrain/SubdivisionRange.h"
 #include "terrain/TerrainBuild.h"
@@ -172,6 +173,48 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
         resources_.create();
     }
     fractalSubdivision();
+    showSubdivided();
+}
+
+bool FractalTerrain::applyRecipe(const TerrainRecipe& wanted, const std::string& source) {
+    const std::string path = SourcePictureChooser::pathOf(wanted.picture);
+    SourcePictureLoad load = LoadRecipePicture(wanted.picture, path);
+    if (!load.picture) {
+        CurrentPlatform().runAlert("Fractal Terrain", source + ": " + RefusalWithCause(load), "OK");
+        return false;
+    }
+    const SubdivisionRange range = SubdivisionRangeForSize(load.picture->size, wanted.largeMaps);
+    if (wanted.subdivisionSteps < range.minValue || wanted.subdivisionSteps > range.maxValue) {
+        CurrentPlatform().runAlert(
+            "Fractal Terrain",
+            FormatString("%s: subdivisionSteps: %d is outside the range %d to %d for a %dx%d picture",
+                         source.c_str(), int{wanted.subdivisionSteps}, range.minValue, range.maxValue,
+                         int{load.picture->size}, int{load.picture->size}),
+            "OK");
+        return false;
+    }
+    selectRecipePicture(wanted.picture, path);
+    installSourcePicture(std::move(*load.picture));
+    const RecipePicture installed = recipe.picture; // with the digest of the bytes read
+    recipe = wanted;
+    recipe.picture = installed;
+    fitSubdivisionRange();
+    if (!resources_.created()) {
+        resources_.create();
+    }
+    recipe.seed.forRecordedBuild(std::time(nullptr));
+    subdivideRecipe();
+    showSubdivided();
+    return true;
+}
+
+void FractalTerrain::selectRecipePicture(const RecipePicture& picture, const std::string& path) {
+    const std::optional<int> entry = SourcePictureChooser::builtInEntryNamed(picture.builtIn);
+    sourcePopup.selectItemAtIndex(entry.value_or(static_cast<int>(sourcePopup.titles.size()) - 1));
+    sourceImagePath = path;
+}
+
+void FractalTerrain::showSubdivided() {
     subdivided_ = heightMap;
     shownMapIsOpened_ = false;
     buildInfo = {sourceImageSize, heightMapSize};

@@ -48,6 +48,10 @@ class FractalTerrain : public SceneNode {
     // and the terrain stays. chooseHeightMap asks for the file first.
     void openHeightMap(const std::string& path);
     void chooseHeightMap(const void* sender);
+    // Makes the terrain recipe describes: its picture (a file must still hold the bytes it records),
+    // steps, noise, the seed it records (TerrainSeed::forRecordedBuild), erosion and mesh settings. A
+    // picture or steps it cannot have are an alert naming source, and the terrain stays as it was.
+    bool applyRecipe(const TerrainRecipe& wanted, const std::string& source);
     // What a .r16 file does not say: its side and range (--r16-size, --r16-range).
     R16Layout r16Layout;
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
@@ -137,6 +141,10 @@ class FractalTerrain : public SceneNode {
 
   private:
     void installSourcePicture(SourcePicture picture);
+    // The popup and sourceImagePath name a recipe's picture, read from path.
+    void selectRecipePicture(const RecipePicture& picture, const std::string& path);
+    // Shows the map subdivision just made, and erodes it when the recipe asks for that.
+    void showSubdivided();
     // Subdivides with the recipe as it stands, its seed included.
     void subdivideRecipe();
     void fitSubdivisionSlider();

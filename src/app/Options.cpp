@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <pwd.h>
@@ -307,14 +308,11 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
             << " (--large-maps takes it to " << kLargeMapSteps << ") (" << kUsage << ")\n";
         return 2;
     }
-    // The viewer does not yet start from a recipe or from elevation data: say so rather than ignore it.
-    for (const auto& [name, given] :
-         {std::pair{"--recipe", recipeFile.has_value()}, std::pair{"--elevation", hasElevation()}}) {
-        if (given && !batch()) {
-            err << "hillscape: " << name << " needs an export option: the viewer does not take it yet ("
-                << kUsage << ")\n";
-            return 2;
-        }
+    // The viewer does not yet start from elevation data: say so rather than ignore it.
+    if (hasElevation() && !batch()) {
+        err << "hillscape: --elevation needs an export option: the viewer does not take it yet (" << kUsage
+            << ")\n";
+        return 2;
     }
     noteOverridingOptions(app);
     readEnvironment(environment, err);
@@ -390,6 +388,14 @@ std::optional<uint64_t> Options::parseFrameCount(const char* text) {
     return count;
 }
 
+std::string Options::settingsFolderFor(const char* configHome, const std::string& home) {
+    // A relative XDG_CONFIG_HOME is invalid and to be ignored, as the XDG base directory rules say.
+    const bool given = configHome != nullptr && std::filesystem::path(configHome).is_absolute();
+    return ((given ? std::filesystem::path(configHome) : std::filesystem::path(home) / ".config") /
+            "hillscape")
+        .string();
+}
+
 void Options::readEnvironment(const Environment& environment, std::ostream& err) {
     auto text = [&](const char* name) {
         const char* value = environment(name);
@@ -397,6 +403,7 @@ void Options::readEnvironment(const Environment& environment, std::ostream& err)
     };
     resourceDirectory = text("HILLSCAPE_RESOURCES");
     homeDirectory = HomeFrom(environment("HOME"));
+    settingsFolder = settingsFolderFor(environment("XDG_CONFIG_HOME"), homeDirectory);
     frameLog = environment("HILLSCAPE_FRAME_LOG") != nullptr;
     panelLayoutPath = text("HILLSCAPE_PANEL_LAYOUT");
     if (const char* frames = environment("HILLSCAPE_EXIT_AFTER_FRAMES")) {

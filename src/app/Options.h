@@ -5,7 +5,7 @@
 // PICTURE is the name of a built-in picture ("Mountains", ...), else an image file ("./Mountains"
 // is a file of that name). With --export-heightmap or --export-mesh the terrain is made and written without a
 // window. Environment: HILLSCAPE_RESOURCES (the resource folder), HILLSCAPE_EXIT_AFTER_FRAMES (unattended
-// runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME.
+// runs), HILLSCAPE_FRAME_LOG, HILLSCAPE_PANEL_LAYOUT, HOME, XDG_CONFIG_HOME.
 #include "terrain/ElevationImport.h"
 #include "terrain/ErosionSettings.h"
 #include "terrain/HeightMapImport.h"
@@ -49,6 +49,8 @@ class Options {
     bool hasElevation() const { return elevation.has_value(); }
     // HILLSCAPE_EXIT_AFTER_FRAMES's N: a positive whole number in decimal digits, else nothing.
     static std::optional<uint64_t> parseFrameCount(const char* text);
+    // The settings folder for XDG_CONFIG_HOME's value (nullptr when unset) and the home folder.
+    static std::string settingsFolderFor(const char* configHome, const std::string& home);
 
     // The terrain, in the viewer and in batch mode.
     std::optional<std::string> picture;
@@ -90,6 +92,9 @@ class Options {
     // From the environment.
     std::string resourceDirectory; // empty: found beside the executable
     std::string homeDirectory;
+    // Where the viewer keeps what outlasts a session (the recent recipes, the recipe on screen):
+    // $XDG_CONFIG_HOME/hillscape, or ~/.config/hillscape when that is unset or not absolute.
+    std::string settingsFolder;
     bool unattended = false;      // HILLSCAPE_EXIT_AFTER_FRAMES is set: alerts never wait
     uint64_t exitAfterFrames = 0; // 0: run until the user quits
     bool frameLog = false;

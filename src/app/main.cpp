@@ -63,7 +63,7 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         auto terrain = std::make_shared<FractalTerrain>();
         terrain->awakeFromNib(options.picture.value_or(""));
         ApplyStartOptions(*terrain, options);
-        ControlPanel panel(*terrain);
+        ControlPanel panel(*terrain, options.settingsFolder);
         if (!options.panelLayoutPath.empty()) {
             panel.recordLayoutTo(options.panelLayoutPath);
         }
@@ -89,6 +89,12 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         view.reshape();
         if (options.openHeightMap) {
             terrain->openHeightMap(*options.openHeightMap);
+        }
+        if (options.recipeFile) {
+            // The options after --recipe override its keys; a bad recipe is an alert over the start-up
+            // terrain.
+            panel.recipes().openRecipe(*options.recipeFile,
+                                       [&options](TerrainRecipe& recipe) { options.applyTo(recipe); });
         }
         host.run(view, options.exitAfterFrames);
         // An erosion still running would outlive the window otherwise.

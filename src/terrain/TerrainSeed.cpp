@@ -10,6 +10,10 @@ int32_t TerrainSeed::forBuild(std::time_t now) {
     return current_;
 }
 
+int32_t TerrainSeed::forRecordedBuild(std::time_t now) {
+    return kept_ || current_ == 0 ? forBuild(now) : current_;
+}
+
 int32_t TerrainSeed::clockSeed(std::time_t now) {
     // Seconds from 1 to kLargest are their own seed (every clock seed until 2038); the rest fold
     // onto that range: a later clock still gives a seed the generator takes.

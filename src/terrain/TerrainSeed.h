@@ -15,6 +15,9 @@ class TerrainSeed {
 
     // The seed of the next build, made at time now: the kept seed, or now itself.
     int32_t forBuild(std::time_t now);
+    // The seed of a build that remakes a recorded terrain: the seed recorded, unless a seed is kept
+    // (then that one) or none is recorded (then the clock's), as forBuild.
+    int32_t forRecordedBuild(std::time_t now);
     // The seed of the last build; 0 before the first.
     int32_t current() const { return current_; }
     bool kept() const { return kept_; }
@@ -24,7 +27,10 @@ class TerrainSeed {
     void release() { kept_ = false; }
     // The state a recipe recorded: the seed of its build, and whether later builds keep it.
     void restore(int32_t current, bool kept);
-    bool operator==(const TerrainSeed&) const = default;
+    // The same builds to come: the seed let go is no part of it.
+    bool operator==(const TerrainSeed& other) const {
+        return current_ == other.current_ && kept_ == other.kept_ && (!kept_ || keptSeed_ == other.keptSeed_);
+    }
     // Keeps a random seed other than the current one and returns it.
     int32_t keepFresh();
 

@@ -113,17 +113,27 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
     }
 }
 
-// The viewer cannot start from a recipe or elevation data yet: refused, not ignored. With an export
-// they are batch mode's.
-TEST(Options, RecipeAndElevationNeedAnExport) {
-    for (const char* option : {"--recipe", "--elevation"}) {
-        SCOPED_TRACE(option);
-        const Parsed viewer = Read({option, "in.file"});
-        EXPECT_EQ(viewer.status, 2);
-        EXPECT_NE(viewer.err.find(std::string(option) + " needs an export option"), std::string::npos)
-            << viewer.err;
-        EXPECT_EQ(Read({option, "in.file", "--export-heightmap", "out.png"}).status, std::nullopt);
-    }
+// The viewer cannot start from elevation data yet: refused, not ignored. With an export it is batch
+// mode's. A recipe the viewer opens at start.
+TEST(Options, ElevationNeedsAnExport) {
+    const Parsed viewer = Read({"--elevation", "in.file"});
+    EXPECT_EQ(viewer.status, 2);
+    EXPECT_NE(viewer.err.find("--elevation needs an export option"), std::string::npos) << viewer.err;
+    EXPECT_EQ(Read({"--elevation", "in.file", "--export-heightmap", "out.png"}).status, std::nullopt);
+    const Parsed recipe = Read({"--recipe", "in.json", "--seed", "5"});
+    EXPECT_EQ(recipe.status, std::nullopt) << recipe.err;
+    EXPECT_FALSE(recipe.options.batch());
+    EXPECT_TRUE(recipe.options.gives("--seed"));
+}
+
+// The settings folder: XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+TEST(Options, SettingsLiveUnderTheConfigFolder) {
+    EXPECT_EQ(Options::settingsFolderFor("/xdg/conf", "/home/a"), "/xdg/conf/hillscape");
+    EXPECT_EQ(Options::settingsFolderFor(nullptr, "/home/a"), "/home/a/.config/hillscape");
+    EXPECT_EQ(Options::settingsFolderFor("", "/home/a"), "/home/a/.config/hillscape");
+    EXPECT_EQ(Options::settingsFolderFor("relative/conf", "/home/a"), "/home/a/.config/hillscape");
+    const Parsed run = Read({}, {{"HOME", "/home/someone"}, {"XDG_CONFIG_HOME", "/tmp/conf"}});
+    EXPECT_EQ(run.options.settingsFolder, "/tmp/conf/hillscape");
 }
 
 struct NumberCase {

@@ -24,6 +24,32 @@ TEST(TerrainSeed, EachBuildTakesTheClockUntilASeedIsKept) {
     EXPECT_EQ(seed.forBuild(1798000004), 1798000004);
 }
 
+// Remaking a recorded terrain takes the seed it records, unless it keeps one or records none.
+TEST(TerrainSeed, ARecordedBuildTakesTheRecordedSeed) {
+    TerrainSeed recorded;
+    recorded.restore(1798000000, false);
+    EXPECT_EQ(recorded.forRecordedBuild(1798000500), 1798000000);
+    EXPECT_FALSE(recorded.kept());
+    EXPECT_EQ(recorded.forBuild(1798000600), 1798000600); // later builds take the clock again
+    TerrainSeed kept;
+    kept.restore(77, true);
+    EXPECT_EQ(kept.forRecordedBuild(1798000500), 77);
+    EXPECT_EQ(TerrainSeed().forRecordedBuild(1798000500), 1798000500);
+    // A seed once kept and let go leaves nothing behind that tells two equal states apart.
+    TerrainSeed released;
+    released.keep(5);
+    released.release();
+    released.restore(1798000000, false);
+    TerrainSeed fresh;
+    fresh.restore(1798000000, false);
+    released.keep(5);
+    released.release();
+    EXPECT_EQ(released, fresh);
+    released.keep(6);
+    fresh.keep(5);
+    EXPECT_NE(released, fresh);
+}
+
 struct ClockCase {
     std::time_t now;
     int32_t seed;
