@@ -70,7 +70,7 @@ FractalTerrain& LargestTerrain() {
 }
 
 Octree& LargestGrid(FractalTerrain& terrain) {
-    return *std::get<std::shared_ptr<Octree>>(terrain.terrainMeshes.back());
+    return *std::get<std::shared_ptr<Octree>>(terrain.terrainMeshes().back());
 }
 
 void SetPose(const vector3f& position, const vector3f& rotation) {
@@ -102,7 +102,7 @@ void RawFrame(const FractalTerrain& terrain, const Octree& mesh, GLsizei triangl
     for (const auto& light : scene->lights()) {
         light->render();
     }
-    GLuint program = terrain.program_object[terrain.renderMode];
+    GLuint program = terrain.graphics().program(terrain.renderMode);
     glUseProgram(program);
     glUniform1f(glGetUniformLocation(program, "waterHeight"), terrain.waterSlider.floatValue());
     glUniform1f(glGetUniformLocation(program, "heightScale"), terrain.scaleSlider.floatValue());

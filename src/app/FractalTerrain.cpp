@@ -34,7 +34,6 @@ int Log2Truncated(uint32_t value) {
 
 FractalTerrain::FractalTerrain() {
     gFractalTerrain = this;
-    meshes_.nameGrids();
     sourcePopup.titles = SourcePictureChooser::popupTitles();
     subdivisionSlider.bind(recipe.subdivisionSteps);
     // The recipe starts with some sea and a relief that reads at the start pose. Each build fits the
@@ -136,12 +135,12 @@ void FractalTerrain::subdivideRecipe() {
 
 // ---- Build ----
 
-// The culling boxes reach 100 units above and below the grid, and subdivided heights are not bounded
-// by 1: the scale slider ends where the map's highest or deepest sample would leave the boxes (a hair
-// short of it, for float rounding in the vertex stage), never above its usual 90.
+// The culling boxes reach kBoxWidening above and below the grid, and subdivided heights are not
+// bounded by 1: the scale slider ends where the map's highest or deepest sample would leave the boxes
+// (a hair short of it, for float rounding in the vertex stage), never above its usual 90.
 void FractalTerrain::fitScaleToHeights() {
     constexpr double kUsualMaximum = 90.0;
-    constexpr double kBoxReach = 100.0 * (1.0 - 1e-4);
+    constexpr double kBoxReach = kBoxWidening * (1.0 - 1e-4);
     float extreme = 0.0f;
     for (float height : heightMap) {
         extreme = std::max(extreme, std::fabs(height));

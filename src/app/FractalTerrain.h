@@ -22,7 +22,6 @@
 
 #include <epoxy/gl.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -102,11 +101,10 @@ class FractalTerrain : public SceneNode {
     bool drawsLevelOfDetail() const;
     // Own storage, never shared with sourceImage.
     std::vector<float> heightMap;
-    // Entry k: the name of the grid with 2^(k+4) cells per side until first drawn, then the mesh.
-    TerrainMeshCache::Entries terrainMeshes;
-    GLuint heightTexture = 0;
-    std::array<GLuint, 5> terrainTextures{};
-    std::array<GLuint, 4> program_object{};
+    // The programs, the height and terrain textures, and the grid meshes (entry k: the name of the grid
+    // with 2^(k+4) cells per side until first drawn, then the mesh).
+    const TerrainGLResources& graphics() const { return resources_; }
+    const TerrainMeshCache::Entries& terrainMeshes() const { return meshes_.entries(); }
     // The sizes shown in infoField, as numbers for the panel.
     TerrainInfo buildInfo;
     // Erosion after subdivision (recipe.erosion), off by default. It runs beside the view, which shows
@@ -168,8 +166,8 @@ class FractalTerrain : public SceneNode {
 
     SourcePictureChooser chooser_;
     TimedSubdivision subdivision_;
-    TerrainGLResources resources_{program_object, heightTexture, terrainTextures};
-    TerrainMeshCache meshes_{terrainMeshes};
+    TerrainGLResources resources_;
+    TerrainMeshCache meshes_;
     TerrainDrawing drawing_{resources_, meshes_};
     BackgroundErosion erosion_;
     // The map as subdivision made it (or as opened), which every run of erosion starts from.

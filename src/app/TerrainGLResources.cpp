@@ -63,12 +63,12 @@ void TerrainGLResources::create() {
     const std::string vertexSource = ShaderSource("vert");
     const std::string fragmentSource = ShaderSource("frag");
     // Every variant is built now, so a shader fault ends the start-up, not a later session.
-    for (size_t i = 0; i < programs_.size(); ++i) {
-        programs_[i] = BuildProgram(vertexSource, fragmentSource, kProgramPrefixes[i]);
+    for (size_t i = 0; i < program_object.size(); ++i) {
+        program_object[i] = BuildProgram(vertexSource, fragmentSource, kProgramPrefixes[i]);
         lodPrograms_[i] =
             BuildProgram(vertexSource, fragmentSource, std::string(kLodDefine) + kProgramPrefixes[i]);
     }
-    glGenTextures(1, &heightTexture_);
+    glGenTextures(1, &heightTexture);
     std::vector<std::string> paths;
     for (const char* name : kTerrainTextureNames) {
         const std::optional<std::string> path = PathForResource(name, "png");
@@ -79,19 +79,19 @@ void TerrainGLResources::create() {
     }
     // Decoding the five pictures one after another was a tenth of the start-up.
     const std::vector<GLuint> loaded = LoadTextures(paths, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, 0.0f);
-    std::copy(loaded.begin(), loaded.end(), terrainTextures_.begin());
-    std::array<GLuint, 6> units{heightTexture_};
-    std::copy(terrainTextures_.begin(), terrainTextures_.end(), units.begin() + 1);
+    std::copy(loaded.begin(), loaded.end(), terrainTextures.begin());
+    std::array<GLuint, 6> units{heightTexture};
+    std::copy(terrainTextures.begin(), terrainTextures.end(), units.begin() + 1);
     BindTextureUnits(GL_TEXTURE1, units);
 }
 
 void TerrainGLResources::applyFilter(bool bilinear) const {
-    BindWithFilter(heightTexture_, bilinear ? GL_LINEAR : GL_NEAREST);
+    BindWithFilter(heightTexture, bilinear ? GL_LINEAR : GL_NEAREST);
 }
 
 void TerrainGLResources::uploadHeightMap(const std::vector<float>& heightMap, uint16_t side) const {
     UploadLuminanceFloat(side, heightMap.data());
-    SetUniformInPrograms(programs_, "heightTextureSize", static_cast<float>(side));
+    SetUniformInPrograms(program_object, "heightTextureSize", static_cast<float>(side));
 }
 
 void TerrainGLResources::uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition,
@@ -124,11 +124,11 @@ GLuint TerrainGLResources::overlayTexture(TerrainOverlay overlay) const {
     case TerrainOverlay::heights:
         break;
     }
-    return heightTexture_;
+    return heightTexture;
 }
 
 void TerrainGLResources::useProgram(uint8_t mode, float waterHeight, float heightScale) const {
-    GLuint program = programs_[mode];
+    GLuint program = program_object[mode];
     glUseProgram(program);
     SetUniform(program, "waterHeight", waterHeight);
     SetUniform(program, "heightScale", heightScale);

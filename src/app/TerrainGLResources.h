@@ -1,6 +1,6 @@
 #pragma once
 // The terrain's four render-mode programs and their level-of-detail variants, its height texture and its five
-// terrain textures. The names live in the terrain's own fields; this creates, fills and selects them.
+// terrain textures: owns their names, creates, fills and selects them.
 #include "app/TerrainOverlay.h"
 
 #include <epoxy/gl.h>
@@ -12,11 +12,7 @@
 
 class TerrainGLResources {
   public:
-    TerrainGLResources(std::array<GLuint, 4>& programs, GLuint& heightTexture,
-                       std::array<GLuint, 5>& terrainTextures)
-        : programs_(programs), heightTexture_(heightTexture), terrainTextures_(terrainTextures) {}
-
-    bool created() const { return programs_[0] != 0; }
+    bool created() const { return program_object[0] != 0; }
     // Builds every program, loads the textures and binds them to units 1 to 6.
     void create();
     // Binds the height texture to the active unit with nearest or linear filtering.
@@ -38,10 +34,18 @@ class TerrainGLResources {
     // Makes the mode's program current with the water and scale values.
     void useProgram(uint8_t mode, float waterHeight, float heightScale) const;
 
+    // The names, 0 until created.
+    GLuint program(uint8_t mode) const { return program_object.at(mode); }
+    GLuint heightTextureName() const { return heightTexture; }
+    // Water, sand, grass, rock, snow.
+    const std::array<GLuint, 5>& terrainTextureNames() const { return terrainTextures; }
+
   private:
-    std::array<GLuint, 4>& programs_;
-    GLuint& heightTexture_;
-    std::array<GLuint, 5>& terrainTextures_;
+    // The design's fields of the terrain, under its names: the program of each render mode, the
+    // height map's texture and the five terrain textures.
+    std::array<GLuint, 4> program_object{};
+    GLuint heightTexture = 0;
+    std::array<GLuint, 5> terrainTextures{};
     std::array<GLuint, 4> lodPrograms_{};
     std::array<GLuint, 4> maskTextures_{};
     bool mipmapsWarmed_ = false;

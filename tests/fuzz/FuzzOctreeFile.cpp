@@ -1,5 +1,6 @@
 // Octree file images from any bytes: the check, then every read that loading and drawing make of an
 // image the check accepted (index widening, normal lines, box overlay and widening, culling), minus GL.
+#include "app/TerrainMeshCache.h"
 #include "engine/FrustumCulling.h"
 #include "engine/OctreeFile.h"
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     octree_node* nodes = OctreeNodes(octree);
     for (uint32_t n = 0; n < octree->nodeCount; ++n) {
-        nodes[n].aabbExtentY += 100.0f;
+        nodes[n].aabbExtentY += kBoxWidening;
         sink = sink + nodes[n].aabbOriginX - nodes[n].aabbExtentX;
     }
     CullAgainstHalfSpace(octree);

@@ -105,7 +105,7 @@ class ControlPanelGL : public testing::Test {
     }
 
     GLint heightTextureMinFilter() const {
-        glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+        glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
         GLint filter = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
         return filter;

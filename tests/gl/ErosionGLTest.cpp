@@ -99,7 +99,7 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
     EXPECT_EQ(terrain->heightMap, subdivided);
     EXPECT_TRUE(terrain->flowMask.empty());
     EXPECT_FALSE(terrain->shownErosion());
-    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), subdivided);
+    EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), subdivided);
 
     terrain->recipe.erosion.hydraulic = true;
     terrain->erode(this);
@@ -142,7 +142,7 @@ TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
     EXPECT_FALSE(terrain->erosionRunning());
     EXPECT_EQ(terrain->heightMap, before);
     EXPECT_EQ(terrain->flowMask, flow);
-    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), before);
+    EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), before);
     EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt),
               "eroded: hydraulic + thermal, 5 steps");
 }
@@ -169,7 +169,8 @@ TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
     EXPECT_FALSE(terrain->erosionRunning());
     terrain->render();
     EXPECT_TRUE(terrain->flowMask.empty());
-    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), terrain->heightMap);
+    EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize),
+              terrain->heightMap);
 }
 
 TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
@@ -177,7 +178,7 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     EXPECT_TRUE(terrain->erosionRunning());
-    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), subdivided);
+    EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), subdivided);
     renderUntilEroded();
 
     const auto expected = ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe.erosion, 1);
@@ -186,13 +187,14 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
     EXPECT_EQ(terrain->heightMap, expected->heights);
     EXPECT_EQ(terrain->flowMask, expected->flow);
     EXPECT_EQ(terrain->depositionMask, expected->deposition);
-    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), terrain->heightMap);
+    EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize),
+              terrain->heightMap);
 
     // The overlay can show either mask instead of the heights, scaled into [0, 1].
     for (TerrainOverlay overlay : {TerrainOverlay::flow, TerrainOverlay::deposition}) {
         terrain->overlayShows = overlay;
         const GLuint texture = terrain->overlayTexture();
-        EXPECT_NE(texture, terrain->heightTexture);
+        EXPECT_NE(texture, terrain->graphics().heightTextureName());
         const std::vector<float> texels = BoundTexels(texture, terrain->heightMapSize);
         const auto [low, high] = std::minmax_element(texels.begin(), texels.end());
         EXPECT_GE(*low, 0.0f);
@@ -218,7 +220,8 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
     ASSERT_TRUE(exported.picture) << exported.error;
     EXPECT_EQ(exported.picture->samples, terrain->heightMap);
     EXPECT_NE(exported.picture->samples, subdivided);
-    EXPECT_EQ(BoundTexels(terrain->heightTexture, terrain->heightMapSize), exported.picture->samples);
+    EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize),
+              exported.picture->samples);
     // The save panel names the masks it will write beside the map.
     ASSERT_TRUE(testPlatform().savePanelRequests.back().sideFiles);
     EXPECT_EQ(testPlatform().savePanelRequests.back().sideFiles(path), ErosionMaskPaths(path, false));
@@ -298,7 +301,7 @@ TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
     EXPECT_FALSE(terrain->erosionRunning());
     EXPECT_EQ(terrain->heightMap, subdivided);
     EXPECT_TRUE(terrain->flowMask.empty());
-    EXPECT_EQ(terrain->overlayTexture(), terrain->heightTexture);
+    EXPECT_EQ(terrain->overlayTexture(), terrain->graphics().heightTextureName());
 }
 
 // A control changed during a run rebuilds: the run before is dropped, the new one shows.

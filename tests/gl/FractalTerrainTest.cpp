@@ -93,7 +93,7 @@ TEST_F(FractalTerrainGL, StartUpAssemblesSceneAtStartPose) {
     EXPECT_EQ(world.startupSettings.disableVBLSync, 1);
     EXPECT_EQ(scene->lights().size(), 1u);
     EXPECT_EQ(std::count(scene->objects().begin(), scene->objects().end(), world.terrain), 1);
-    EXPECT_NE(terrain->program_object[0], 0u);
+    EXPECT_NE(terrain->graphics().program(0), 0u);
     ASSERT_EQ(world.startupAlerts.size(), 1u); // Mesa is not NVIDIA
     EXPECT_EQ(world.startupAlerts[0].title, "Warning");
     EXPECT_EQ(
@@ -117,10 +117,7 @@ TEST(TerrainResourcesDeathTest, MissingTerrainTextureIsNamed) {
          {"terrain.vert", "terrain.frag", "water.png", "sand.png", "rock.png", "snow.png"}) {
         testPlatform().copyBuildResource(file);
     }
-    std::array<GLuint, 4> programs{};
-    GLuint heightTexture = 0;
-    std::array<GLuint, 5> textures{};
-    TerrainGLResources resources(programs, heightTexture, textures);
+    TerrainGLResources resources;
     EXPECT_EXIT(resources.create(), testing::ExitedWithCode(1),
                 "^Error: can't load nil texture: there is no texture resource named grass.png\n$");
     testPlatform().useBuildResources();
@@ -139,10 +136,7 @@ TEST(TerrainResourcesDeathTest, FaultInTheLevelOfDetailBranchEndsTheStartUp) {
         testPlatform().copyBuildResource(file);
     }
     WriteFile(folder / "terrain.vert", vertex);
-    std::array<GLuint, 4> programs{};
-    GLuint heightTexture = 0;
-    std::array<GLuint, 5> textures{};
-    TerrainGLResources resources(programs, heightTexture, textures);
+    TerrainGLResources resources;
     EXPECT_EXIT(
         resources.create(), testing::ExitedWithCode(1),
         testing::HasSubstr("terrain.vert (after the prefix #define LEVEL_OF_DETAIL #define WIREFRAME):\n"
@@ -182,12 +176,13 @@ TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {
         const int n = c.side << c.steps;
         // The wireframe program reads no texel size (only the shaded normals do), so the linker drops
         // it there; the shading programs are not the one in use and must hold the new size too.
-        EXPECT_LT(glGetUniformLocation(terrain->program_object[0], "heightTextureSize"), 0);
+        EXPECT_LT(glGetUniformLocation(terrain->graphics().program(0), "heightTextureSize"), 0);
         for (int mode = 1; mode < 4; ++mode) {
-            EXPECT_EQ(UniformValue(terrain->program_object[mode], "heightTextureSize"), static_cast<float>(n))
+            EXPECT_EQ(UniformValue(terrain->graphics().program(mode), "heightTextureSize"),
+                      static_cast<float>(n))
                 << "mode " << mode;
         }
-        glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+        glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
         GLint width = 0, format = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
@@ -216,7 +211,7 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     terrain->rebuild(&terrain->subdivisionSlider);
     ASSERT_EQ(terrain->heightMapSize, 2048);
     EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
-    glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+    glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
     GLint width = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 2048);
@@ -261,7 +256,7 @@ TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsI
     ASSERT_TRUE(testPlatform().alerts.empty());
     EXPECT_EQ(terrain->heightMapSize, 256);
     EXPECT_EQ(terrain->heightMap, written);
-    glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+    glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
     std::vector<float> texels(written.size());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
     EXPECT_EQ(texels, written);
@@ -310,15 +305,20 @@ int CountNames(GLboolean (*isName)(GLuint)) {
 
 TEST_F(FractalTerrainGL, SecondRebuildCreatesNoProgramOrTexture) {
     buildFrom(32, 1);
-    auto programs = terrain->program_object;
-    auto textures = terrain->terrainTextures;
-    GLuint heightTexture = terrain->heightTexture;
+    const TerrainGLResources& resources = terrain->graphics();
+    auto programNames = [&] {
+        return std::array{resources.program(0), resources.program(1), resources.program(2),
+                          resources.program(3)};
+    };
+    auto programs = programNames();
+    auto textures = terrain->graphics().terrainTextureNames();
+    GLuint heightTexture = terrain->graphics().heightTextureName();
     int programCount = CountNames([](GLuint n) { return glIsProgram(n); });
     int textureCount = CountNames([](GLuint n) { return glIsTexture(n); });
     terrain->rebuild(&terrain->subdivisionSlider);
-    EXPECT_EQ(terrain->program_object, programs);
-    EXPECT_EQ(terrain->terrainTextures, textures);
-    EXPECT_EQ(terrain->heightTexture, heightTexture);
+    EXPECT_EQ(programNames(), programs);
+    EXPECT_EQ(terrain->graphics().terrainTextureNames(), textures);
+    EXPECT_EQ(terrain->graphics().heightTextureName(), heightTexture);
     EXPECT_EQ(CountNames([](GLuint n) { return glIsProgram(n); }), programCount);
     EXPECT_EQ(CountNames([](GLuint n) { return glIsTexture(n); }), textureCount);
 }
@@ -339,7 +339,7 @@ TEST_F(FractalTerrainGL, PreparingForRebuildsLeavesTexturesAndBindingsAsTheyWere
     }
     glActiveTexture(GL_TEXTURE0);
     terrain->rebuild(&terrain->subdivisionSlider);
-    glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+    glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
     std::vector<float> texels(64 * 64);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
     EXPECT_EQ(texels, terrain->heightMap);
@@ -347,7 +347,7 @@ TEST_F(FractalTerrainGL, PreparingForRebuildsLeavesTexturesAndBindingsAsTheyWere
 
 TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
     auto expectFilters = [&](GLint expected) {
-        glBindTexture(GL_TEXTURE_2D, terrain->heightTexture);
+        glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
         GLint minFilter = 0, magFilter = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
@@ -459,7 +459,7 @@ TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {
 
 TEST_F(FractalTerrainGL, FirstFrameAtSizeLoadsMeshAndWidensBoxesOnce) {
     buildFrom(32, 1); // grid_64, entry 2
-    auto& entry = terrain->terrainMeshes[2];
+    auto& entry = terrain->terrainMeshes()[2];
     if (std::holds_alternative<std::string>(entry)) {
         EXPECT_EQ(std::get<std::string>(entry), "grid_64");
     }
