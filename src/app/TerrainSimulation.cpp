@@ -1,10 +1,8 @@
 #include "app/TerrainSimulation.h"
 
-#include "app/FractalTerrain.h"
 #include "app/KeyFlight.h"
+#include "app/TerrainSceneAssembly.h"
 #include "engine/Globals.h"
-#include "engine/Light.h"
-#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "engine/SimulationRegistry.h"
 
@@ -15,7 +13,6 @@
 namespace {
 const vector3f kStartPosition(300.0f, 250.0f, 0.0f);
 const vector3f kStartRotation(-45.0f, 90.0f, 0.0f);
-constexpr int32_t kCameraAxisConfiguration = 36; // X, then Y, then Z
 // Distance a held camera key flies per second: the 512-unit terrain in about four seconds, 2 units
 // a frame at the nominal 60 Hz, at any frame rate.
 constexpr double kKeySpeed = 120.0;
@@ -25,27 +22,7 @@ constexpr double kLongestKeyFrame = 0.5;
 } // namespace
 
 TerrainSimulation::TerrainSimulation() {
-    // Created while the modelview is the identity, so the GL light sits at the eye.
-    auto light = std::make_shared<Light>();
-    light->setPosition(vector3f(0.0f, 70.0f, 0.0f));
-    scene->lights().insert(light);
-    if (gFractalTerrain != nullptr) {
-        scene->objects().push_back(gFractalTerrain->shared_from_this());
-    }
-    scene->camera().setAxisConfiguration(kCameraAxisConfiguration);
-    resetCamera();
-    globalSettings.disableVBLSync = 1;
-    if (gFractalTerrain != nullptr) {
-        gFractalTerrain->rebuild(this);
-    }
-    speed_ = 0.0f;
-    if (globalInfo.gpuVendor == 1) {
-        CurrentPlatform().runAlert(
-            "Warning",
-            "NOTE:\tATI videocards have a problem with Hillscape as of Mac OS X 10.5.6. "
-            "Maybe future system updates resolve driver problems and thus fix Hillscape",
-            "I'll use it at my own risk");
-    }
+    AssembleTerrainScene(*this);
 }
 
 void TerrainSimulation::update() {

@@ -1,6 +1,6 @@
 #pragma once
-// The application's simulation: assembles the scene (light, terrain, camera pose, first build)
-// and then flies the camera: the wheel sets the forward speed per frame, drags turn it, held
+// The application's simulation: on creation it assembles the scene (TerrainSceneAssembly), then it
+// flies the camera: the wheel sets the forward speed per frame, drags turn it, held
 // camera keys move it (KeyFlight) a distance per second, measured on its clock.
 #include "engine/Simulation.h"
 

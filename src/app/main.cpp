@@ -43,9 +43,10 @@ std::filesystem::path ExecutablePath(const char* argv0) {
 //           terrain (awakeFromNib chooses the first picture, nothing is built) and its panel;
 //   wire    the panel's drawing and its actions after each frame into the host, drops into the panel;
 //   prepare view.prepareOpenGL() makes the Scene (GL checks, render state, camera) and the simulation
-//           named by "SimulationClass": TerrainSimulation's constructor adds the light and the
-//           terrain to the scene, sets the camera's start pose and sends the first rebuild
-//           (programs, textures, subdivision, upload); view.reshape() hands the size to the scene;
+//           named by "SimulationClass": TerrainSimulation's constructor runs AssembleTerrainScene,
+//           which adds the light and the terrain to the scene, sets the camera's start pose and
+//           sends the first rebuild (programs, textures, subdivision, upload); view.reshape()
+//           hands the size to the scene;
 //   run     host.run: every 60 Hz timer tick becomes a redraw, view.drawRect() runs scene->update()
 //           (keys, simulation, camera, lights, objects) and scene->render() (camera transform,
 //           lights, FractalTerrain::render -> TerrainDrawing -> the grid's Octree, culled through
