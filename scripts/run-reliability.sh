@@ -55,19 +55,23 @@ fuzz_build() {
 fuzz_seeds() {
     ctest --test-dir build-fuzz --output-on-failure -L fuzz
 }
-# New inputs go to a scratch folder; the committed seeds are only read.
+# New inputs go to a scratch folder; the committed seeds are only read. Every harness has a seed
+# folder named after it, so the list of harnesses is the list of seed folders.
 fuzz_runs() {
-    local harness status=0
-    local pids=()
+    local harness corpus status=0
+    local harnesses=() pids=()
+    for corpus in tests/fuzz/corpus/*/; do
+        harnesses+=("$(basename "$corpus")")
+    done
     rm -rf build-fuzz/runs && mkdir -p build-fuzz/runs
-    for harness in fuzz_octree_file fuzz_bzip2 fuzz_source_picture fuzz_subdivision; do
+    for harness in "${harnesses[@]}"; do
         mkdir -p "build-fuzz/runs/$harness"
         build-fuzz/tests/fuzz/$harness -max_total_time=60 -runs=200000 -timeout=10 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="build-fuzz/runs/$harness-" "build-fuzz/runs/$harness" \
             "tests/fuzz/corpus/$harness" >"build-fuzz/runs/$harness.log" 2>&1 &
         pids+=($!)
     done
-    for harness in fuzz_octree_file fuzz_bzip2 fuzz_source_picture fuzz_subdivision; do
+    for harness in "${harnesses[@]}"; do
         if wait "${pids[0]}"; then
             echo "$harness: $(grep -o 'number_of_executed_units: [0-9]*' "build-fuzz/runs/$harness.log")"
         else
