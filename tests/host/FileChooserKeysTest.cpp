@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,6 +124,68 @@ TEST_F(FileChooserKeys, ReturnInThePathFieldOpensTheFolderTypedThere) {
         SDL_RemoveTimer(timer);
         EXPECT_EQ(saved,
                   c.saves ? std::optional((folder.path() / "maps" / "terrain.png").string()) : std::nullopt);
+    }
+}
+
+// Keys that reach the save dialog after some idle frames, all at once; an Escape follows later
+// should the dialog still be open.
+struct SaveTaps {
+    std::vector<SDL_Keycode> keys;
+    int calls = 0;
+};
+
+Uint32 TapKeys(Uint32, void* data) {
+    auto& taps = *static_cast<SaveTaps*>(data);
+    if (taps.calls++ == 0) {
+        for (SDL_Keycode key : taps.keys) {
+            SDL_Event events[] = {KeyEvent(SDL_KEYDOWN, key), KeyEvent(SDL_KEYUP, key)};
+            SDL_PeepEvents(events, 2, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+        return 5000;
+    }
+    SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    SDL_PushEvent(&escape);
+    return 0;
+}
+
+// A height map's masks are written beside it: an existing mask is replaced only after the same
+// question as the chosen file. Return saves (or asks); in the question Escape goes back to the
+// dialog, where the next Escape cancels, and Return replaces.
+TEST_F(FileChooserKeys, SideFilesAreReplacedOnlyAfterTheQuestion) {
+    struct Case {
+        std::string existing; // a file in the folder before the dialog opens, if any
+        std::vector<SDL_Keycode> keys;
+        bool saves;
+    };
+    const std::vector<Case> cases = {
+        {"", {SDLK_RETURN}, true},
+        {"terrain-other.png", {SDLK_RETURN}, true},
+        {"terrain.png", {SDLK_RETURN, SDLK_ESCAPE, SDLK_ESCAPE}, false},
+        {"terrain-flow.png", {SDLK_RETURN, SDLK_ESCAPE, SDLK_ESCAPE}, false},
+        {"terrain-deposition.png", {SDLK_RETURN, SDLK_ESCAPE, SDLK_ESCAPE}, false},
+        {"terrain-flow.png", {SDLK_RETURN, SDLK_RETURN}, true},
+    };
+    const SideFiles masks = [](const std::string& path) {
+        const std::string stem = path.substr(0, path.size() - std::string(".png").size());
+        return std::vector<std::string>{stem + "-flow.png", stem + "-deposition.png"};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing + (c.saves ? " saves" : " cancels"));
+        TemporaryFolder folder;
+        if (!c.existing.empty()) {
+            std::ofstream(folder.file(c.existing)) << "old";
+        }
+        SaveTaps taps{c.keys};
+        const SDL_TimerID timer = SDL_AddTimer(600, TapKeys, &taps);
+        const std::optional<std::string> saved =
+            chooser->runSave(folder.path().string(), "terrain.png", {"png"}, masks);
+        SDL_RemoveTimer(timer);
+        EXPECT_EQ(saved, c.saves ? std::optional(folder.file("terrain.png")) : std::nullopt);
+        // What the dialog left for the main loop (the key-ups) reaches ImGui as it would there.
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            imgui->processEvent(event);
+        }
     }
 }
 
