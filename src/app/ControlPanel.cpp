@@ -1,9 +1,11 @@
 #include "app/ControlPanel.h"
 
 #include "app/DelayedTooltip.h"
+#include "app/DrawnShapes.h"
 #include "app/ErosionControls.h"
 #include "app/ExportControls.h"
 #include "app/FractalTerrain.h"
+#include "app/PanelText.h"
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
 #include "engine/KeyCharacters.h"
@@ -95,30 +97,24 @@ void ControlPanel::draw(float x, float width, float height) {
     drawCameraButtons();
     drawInfo();
     ImGui::PopItemWidth();
+    if (layoutPath_) {
+        placeDrawnShapes();
+    }
     ImGui::End();
     ImGui::PopStyleColor();
     writeLayoutIfChanged();
 }
 
-// A label on the left of one line and its value at the right edge, or on the next line when the two
-// would run into each other.
-void ControlPanel::labelWithValue(const char* label, const std::string& value) {
-    ImGui::TextUnformatted(label);
-    placeText();
-    const float valueWidth = ImGui::CalcTextSize(value.c_str()).x;
-    const float valueX = ImGui::GetContentRegionMax().x - valueWidth;
-    if (ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x <= valueX) {
-        ImGui::SameLine(valueX);
-    } else {
-        ImGui::SetCursorPosX(valueX);
+// Every text and slider grab the panel drew, from its draw list, so a check can find any two that
+// run into each other.
+void ControlPanel::placeDrawnShapes() {
+    const DrawnShapes shapes = ReadDrawnShapes(*ImGui::GetWindowDrawList(), *ImGui::GetFont());
+    for (const auto& [name, rectangles] :
+         {std::pair("text", &shapes.texts), std::pair("grab", &shapes.grabs)}) {
+        for (const DrawnRect& r : *rectangles) {
+            layout_.place(name, r.left, r.top, r.right, r.bottom);
+        }
     }
-    ImGui::TextUnformatted(value.c_str());
-    placeText();
-}
-
-// Every text is in the layout under one name, so a check can find texts that run into each other.
-void ControlPanel::placeText() {
-    placeItem("text");
 }
 
 void ControlPanel::placeItem(const std::string& name) {
@@ -191,7 +187,8 @@ void ControlPanel::drawSubdivision() {
     const int minimum = static_cast<int>(slider.minValue);
     const int maximum = static_cast<int>(slider.maxValue);
     ImGui::BeginDisabled(minimum >= maximum); // a 1024 x 1024 picture leaves no choice
-    if (ImGui::SliderInt("##subdivision", &value, minimum, maximum, "%d", ImGuiSliderFlags_AlwaysClamp) &&
+    // The ticks below name the values; one drawn in the slider would lie under its grab.
+    if (ImGui::SliderInt("##subdivision", &value, minimum, maximum, "", ImGuiSliderFlags_AlwaysClamp) &&
         value != slider.intValue()) {
         slider.setIntValue(value);
         later([this] { terrain_.rebuild(&terrain_.subdivisionSlider); });
@@ -240,7 +237,7 @@ void ControlPanel::drawTickMarks(const Slider& slider) {
 void ControlPanel::drawValueSlider(const char* label, Slider& slider, TextField& field) {
     float value = slider.floatValue();
     field.stringValue = FormatString("%.2f", value);
-    labelWithValue(label, field.stringValue);
+    LabelWithValue(label, field.stringValue);
     const std::string id = std::string("##") + label;
     if (ImGui::SliderFloat(id.c_str(), &value, static_cast<float>(slider.minValue),
                            static_cast<float>(slider.maxValue), "", ImGuiSliderFlags_AlwaysClamp)) {
@@ -253,18 +250,14 @@ void ControlPanel::drawGeneration() {
     Heading("Generation");
     drawSeed();
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
-    // The names above the sliders, not in them, where the grab would cover them.
-    ImGui::TextUnformatted("Roughness h");
-    placeText();
+    Roughness& fields = terrain_.recipe.roughness;
+    LabelWithValue("Roughness h", FormatString("%.2f", static_cast<double>(fields.h)), half);
     ImGui::SameLine(half + ImGui::GetStyle().ItemSpacing.x + ImGui::GetStyle().WindowPadding.x);
-    ImGui::TextUnformatted("Amplitude f");
-    placeText();
-    const bool roughnessChanged =
-        drawNoiseFactor("##roughness", "%.2f", half, terrain_.recipe.roughness.h, kRoughnessRange);
+    LabelWithValue("Amplitude f", FormatString("%.2f", static_cast<double>(fields.f)), half);
+    const bool roughnessChanged = drawNoiseFactor("##roughness", half, fields.h, kRoughnessRange);
     placeItem("roughness");
     ImGui::SameLine();
-    const bool amplitudeChanged =
-        drawNoiseFactor("##amplitude", "%.2f", half, terrain_.recipe.roughness.f, kAmplitudeRange);
+    const bool amplitudeChanged = drawNoiseFactor("##amplitude", half, fields.f, kAmplitudeRange);
     placeItem("amplitude");
     if (roughnessChanged || amplitudeChanged) {
         later([this] { terrain_.rebuild(this); });
@@ -313,10 +306,9 @@ void ControlPanel::drawSeed() {
 }
 
 // True once the user has finished changing the value.
-bool ControlPanel::drawNoiseFactor(const char* id, const char* format, float width, float& value,
-                                   const ControlRange& range) {
+bool ControlPanel::drawNoiseFactor(const char* id, float width, float& value, const ControlRange& range) {
     ImGui::SetNextItemWidth(width);
-    ImGui::SliderFloat(id, &value, range.min, range.max, format, ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderFloat(id, &value, range.min, range.max, "", ImGuiSliderFlags_AlwaysClamp);
     return ImGui::IsItemDeactivatedAfterEdit();
 }
 
@@ -342,14 +334,18 @@ void ControlPanel::drawSwitches() {
     const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.levelOfDetail;
     bool levelOfDetail = terrain_.drawsLevelOfDetail();
     ImGui::BeginDisabled(onlyLevelOfDetail);
+    const float lineStart = ImGui::GetCursorPosX();
+    const float lineWidth = ImGui::GetContentRegionAvail().x;
     if (ImGui::Checkbox("Level of detail", &levelOfDetail) && !onlyLevelOfDetail) {
         terrain_.levelOfDetail = levelOfDetail;
     }
     ImGui::EndDisabled();
     placeItem("level-of-detail");
     ImGui::BeginDisabled(!terrain_.drawsLevelOfDetail());
+    ValueAtLineEnd(FormatString("error under %.1f px", static_cast<double>(terrain_.lodTolerance)), lineStart,
+                   lineWidth);
     ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, kLodToleranceRange.min, kLodToleranceRange.max,
-                       "error under %.1f px", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+                       "", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     placeItem("pixel-error");
     ImGui::EndDisabled();
 }
@@ -394,9 +390,9 @@ void ControlPanel::drawCameraState() {
     const vector3f position = scene->camera().position();
     const auto* simulation = dynamic_cast<const TerrainSimulation*>(scene->simulator().get());
     const float speed = simulation != nullptr ? simulation->speed() : 0.0f;
-    labelWithValue("Speed (per frame)", FormatString("%.2f", speed));
-    labelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
-    labelWithValue("Under the pointer",
+    LabelWithValue("Speed (per frame)", FormatString("%.2f", speed));
+    LabelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
+    LabelWithValue("Under the pointer",
                    underPointer()
                        ? FormatString("column %d, row %d: height %.4f", underPointer()->column,
                                       underPointer()->row, static_cast<double>(underPointer()->height))
@@ -463,12 +459,10 @@ void ControlPanel::drawFile() {
     // The heading's line also says for a few seconds what was saved.
     ImGui::Spacing();
     ImGui::TextDisabled("File");
-    placeText();
     if (std::optional<std::string> saved = exports_.savedNotice()) {
         ImGui::SameLine();
         ImGui::TextUnformatted(saved->c_str());
         placeItem("export.saved");
-        placeText();
     }
     ImGui::Separator();
     const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;

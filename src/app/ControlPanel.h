@@ -63,12 +63,10 @@ class ControlPanel {
     void drawTickMarks(const Slider& slider);
     void drawGeneration();
     void drawSeed();
-    static bool drawNoiseFactor(const char* id, const char* format, float width, float& value,
-                                const ControlRange& range);
+    static bool drawNoiseFactor(const char* id, float width, float& value, const ControlRange& range);
     // A float slider with its display field.
     void drawValueSlider(const char* label, Slider& slider, TextField& field);
-    void labelWithValue(const char* label, const std::string& value);
-    void placeText();
+    void placeDrawnShapes();
     void drawRenderMode();
     void drawSwitches();
     void drawErosion();

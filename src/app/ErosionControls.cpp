@@ -1,6 +1,8 @@
 #include "app/ErosionControls.h"
 
 #include "app/DelayedTooltip.h"
+#include "app/PanelText.h"
+#include "engine/StringFormat.h"
 
 #include <imgui.h>
 
@@ -14,20 +16,25 @@ void Help(const char* text) {
 }
 
 // A change counts once the slider is let go (or the typed value entered), so that a drag does not
-// start a rebuild on every frame.
-bool FloatControl(const char* label, float& value, const ControlRange& range, const char* format,
-                  const char* help) {
-    ImGui::TextUnformatted(label);
+// start a rebuild on every frame. The value stands beside the label, clear of the grab.
+// A value of this many decimals, followed by its unit.
+struct Shown {
+    int decimals;
+    const char* unit = "";
+};
+
+bool FloatControl(const char* label, float& value, const ControlRange& range, Shown shown, const char* help) {
+    LabelWithValue(label, FormatString("%.*f%s", shown.decimals, static_cast<double>(value), shown.unit));
     const std::string id = std::string("##erosion ") + label;
-    ImGui::SliderFloat(id.c_str(), &value, range.min, range.max, format, ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderFloat(id.c_str(), &value, range.min, range.max, "", ImGuiSliderFlags_AlwaysClamp);
     Help(help);
     return ImGui::IsItemDeactivatedAfterEdit();
 }
 
 bool StepsControl(int& steps) {
-    ImGui::TextUnformatted("Amount (time steps)");
-    ImGui::SliderInt("##erosion steps", &steps, int(kErosionStepsRange.min), int(kErosionStepsRange.max),
-                     "%d", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    LabelWithValue("Amount (time steps)", std::to_string(steps));
+    ImGui::SliderInt("##erosion steps", &steps, int(kErosionStepsRange.min), int(kErosionStepsRange.max), "",
+                     ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     Help("How long the rain falls and the slopes settle: more steps carve deeper valleys.");
     return ImGui::IsItemDeactivatedAfterEdit();
 }
@@ -62,17 +69,17 @@ ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState&
          "slows.");
     ImGui::BeginDisabled(!settings.hydraulic && !settings.thermal && !settings.drainage);
     changed |= StepsControl(settings.steps);
-    changed |= FloatControl("Rain", settings.rain, kRainRange, "%.4f",
+    changed |= FloatControl("Rain", settings.rain, kRainRange, {4},
                             "Water that falls on every cell in each time step, in map heights.");
-    changed |= FloatControl("Strength", settings.strength, kStrengthRange, "%.2f",
+    changed |= FloatControl("Strength", settings.strength, kStrengthRange, {2},
                             "How readily water dissolves and drops the ground, and how fast slopes slide.");
-    changed |= FloatControl("Talus angle", settings.talusDegrees, kTalusRange, "%.0f deg",
+    changed |= FloatControl("Talus angle", settings.talusDegrees, kTalusRange, {0, " deg"},
                             "The steepest slope that stays put, as seen at the start height scale of 60.");
     ImGui::BeginDisabled(!settings.drainage);
-    changed |= FloatControl("Uplift", settings.uplift, kUpliftRange, "%.5f",
+    changed |= FloatControl("Uplift", settings.uplift, kUpliftRange, {5},
                             "How much the ground rises under the streams in each time step, in map heights: "
                             "the streams cut against it.");
-    changed |= FloatControl("Area exponent", settings.areaExponent, kAreaExponentRange, "%.2f",
+    changed |= FloatControl("Area exponent", settings.areaExponent, kAreaExponentRange, {2},
                             "How much faster a stream cuts as the area it drains grows: higher makes deeper "
                             "rivers and gentler hills.");
     ImGui::EndDisabled();

@@ -18,27 +18,31 @@ void PanelLayout::writeTo(const std::string& path) const {
 }
 
 std::vector<std::pair<std::string, std::string>> PanelLayout::overlappingTexts(const std::string& layout) {
-    struct Text {
+    struct Shape {
         std::string line;
+        bool grab;
         float left, top, right, bottom;
     };
-    std::vector<Text> texts;
+    std::vector<Shape> shapes;
     std::istringstream lines(layout);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string name;
-        Text text{line, 0, 0, 0, 0};
-        if (fields >> name >> text.left >> text.top >> text.right >> text.bottom && name == "text") {
-            texts.push_back(text);
+        Shape shape{line, false, 0, 0, 0, 0};
+        if (fields >> name >> shape.left >> shape.top >> shape.right >> shape.bottom &&
+            (name == "text" || name == "grab")) {
+            shape.grab = name == "grab";
+            shapes.push_back(shape);
         }
     }
     std::vector<std::pair<std::string, std::string>> overlaps;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        for (size_t j = i + 1; j < texts.size(); ++j) {
-            const Text& a = texts[i];
-            const Text& b = texts[j];
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        for (size_t j = i + 1; j < shapes.size(); ++j) {
+            const Shape& a = shapes[i];
+            const Shape& b = shapes[j];
+            if (!(a.grab && b.grab) && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                b.top < a.bottom) {
                 overlaps.emplace_back(a.line, b.line);
             }
         }

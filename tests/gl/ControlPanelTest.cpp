@@ -495,25 +495,86 @@ TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
     EXPECT_FALSE(panel.underPointer());
 }
 
-// No two texts of the panel run into each other, also with the longest values it shows: the sample
-// under the pointer (its label and value once overlapped) and the names of the noise sliders.
-TEST_F(ControlPanelGL, NoTwoTextsOfThePanelOverlap) {
+// The panel at the right of a window of each size a screen gives the viewer, scrolled from its top to
+// its end: no text it draws (labels, values, captions, headings, table rows, tick numbers) runs into
+// another or lies under a slider's grab, also with the longest values it shows (the sample under the
+// pointer) and with the large maps' ticks.
+class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<std::array<float, 2>> {
+  protected:
+    // The top and bottom of the text lowest in the layout file.
+    static std::array<float, 2> LowestText(const std::filesystem::path& path) {
+        std::array<float, 2> lowest{};
+        std::ifstream file(path);
+        std::string name;
+        for (std::array<float, 4> r{}; file >> name >> r[0] >> r[1] >> r[2] >> r[3];) {
+            if (name == "text" && r[3] > lowest[1]) {
+                lowest = {r[1], r[3]};
+            }
+        }
+        return lowest;
+    }
+
+    void TearDown() override {
+        terrain->recipe.largeMaps = false;
+        terrain->largeMapsChanged(terrain);
+        ControlPanelGL::TearDown();
+    }
+};
+
+TEST_P(PanelTextsGL, NoTextRunsIntoAnotherOrUnderAGrab) {
+    const auto [width, height] = GetParam();
+    const float panelX = width - kPanelWidth;
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("panel-texts-" + std::to_string(getpid()));
     panel.recordLayoutTo(path.string());
+    ImGui::GetIO().DisplaySize = ImVec2(width, height);
+    const ImVec2 pointer(470.0f, 400.0f);
+    auto frameAt = [&] {
+        ImGui::GetIO().MousePos = pointer;
+        ImGui::NewFrame();
+        panel.draw(panelX, kPanelWidth, height);
+        ImGui::Render();
+    };
     terrain->renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
-    ASSERT_TRUE(FramesUntilSample([&] { frame(ImVec2(470.0f, 400.0f), false); }, panel, true));
-    frame(ImVec2(470.0f, 400.0f), false);
-    std::ifstream file(path);
-    const std::string layout((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(layout.find("\ntext "), std::string::npos);
-    for (const auto& [first, second] : PanelLayout::overlappingTexts(layout)) {
-        ADD_FAILURE() << "overlapping texts: " << first << " and " << second;
+    ASSERT_TRUE(FramesUntilSample(frameAt, panel, true));
+    for (const bool largeMaps : {false, true}) {
+        SCOPED_TRACE(largeMaps ? "large maps" : "usual maps");
+        terrain->recipe.largeMaps = largeMaps;
+        terrain->largeMapsChanged(terrain);
+        ImGuiWindow* window = ImGui::FindWindowByName("Fractal Terrain");
+        ASSERT_NE(window, nullptr);
+        float scroll = 0.0f;
+        do {
+            ImGui::SetScrollY(window, scroll);
+            frameAt();
+            frameAt();
+            std::ifstream file(path);
+            const std::string layout((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+            EXPECT_NE(layout.find("\ntext "), std::string::npos);
+            EXPECT_NE(layout.find("\ngrab "), std::string::npos);
+            for (const auto& [first, second] : PanelLayout::overlappingTexts(layout)) {
+                ADD_FAILURE() << "scrolled " << scroll << ": " << first << " runs into " << second;
+            }
+            scroll += height / 2.0f;
+        } while (scroll < window->ScrollMax.y + height / 2.0f);
+        // At the end of the scroll the last row (the frame time) is in reach, not cut by the edge.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float end = height - style.WindowPadding.y - style.CellPadding.y;
+        EXPECT_EQ(LowestText(path), (std::array{end - ImGui::GetTextLineHeight(), end}));
     }
     std::filesystem::remove(path);
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, PanelTextsGL,
+                         testing::Values(std::array{1024.0f, 768.0f}, std::array{1280.0f, 800.0f},
+                                         std::array{1920.0f, 1080.0f}),
+                         [](const testing::TestParamInfo<std::array<float, 2>>& test) {
+                             return FormatString("%.0fx%.0f", static_cast<double>(test.param[0]),
+                                                 static_cast<double>(test.param[1]));
+                         });
 
 // The depth is read only when the pointer or the view moved, and without waiting for it: with both
 // still, a depth buffer cleared under the pointer changes nothing; the frame that moves the pointer
