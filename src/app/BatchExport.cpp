@@ -42,17 +42,21 @@ template <class Write> bool Written(std::ostream& err, Write write) {
     return true;
 }
 
-// Writes one export and says so with the side write returns; false after an error.
+// Writes one export and says so with the side write returns, and the seed when one made the map;
+// false after an error.
 template <class Write>
-bool Reported(const std::string& path, const HeightMapView& map, int32_t seed, Write write, std::ostream& out,
-              std::ostream& err) {
+bool Reported(const std::string& path, const HeightMapView& map, std::optional<int32_t> seed, Write write,
+              std::ostream& out, std::ostream& err) {
     uint16_t side = 0;
     if (!Written(err, [&] { side = write(); })) {
         return false;
     }
     const HeightRange range = HeightRangeOf(map);
-    out << "Wrote " << PrintableName(path) << " (" << side << "x" << side << ", seed " << seed << ", heights "
-        << range.min << " to " << range.max << ")\n";
+    out << "Wrote " << PrintableName(path) << " (" << side << "x" << side;
+    if (seed) {
+        out << ", seed " << *seed;
+    }
+    out << ", heights " << range.min << " to " << range.max << ")\n";
     return true;
 }
 
@@ -61,10 +65,11 @@ bool IsTiff(const std::string& path) {
     return format != nullptr && format->extensions.front() == ".tif";
 }
 
-// The georeferenced map in metres, at the export's side.
-uint16_t ExportGeoTiff(const std::string& path, const ElevationMap& map, std::optional<uint16_t> side) {
-    const uint16_t written = side.value_or(map.side);
-    const std::vector<float> samples = ResampleHeightMap(map.view(), written);
+// The terrain made from the elevation data, georeferenced in metres, at the export's side.
+uint16_t ExportGeoTiff(const std::string& path, const ElevationMap& map, const HeightMapView& terrain,
+                       std::optional<uint16_t> side) {
+    const uint16_t written = side.value_or(terrain.size);
+    const std::vector<float> samples = ResampleHeightMap(terrain, written);
     WriteGeoTiff(path, map, {samples, written});
     return written;
 }
@@ -143,13 +148,6 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             return 2;
         }
     }
-    if (options_.meshExport) {
-        const std::string problem = MeshOutputProblem(*options_.meshExport, options_.simplify);
-        if (!problem.empty()) {
-            err << "hillscape: " << OneLine(problem) << "\n";
-            return 2;
-        }
-    }
     if ((options_.elevation || options_.openHeightMap) && options_.saveRecipe) {
         err << "hillscape: --save-recipe: a terrain from elevation data or a height map has no recipe\n";
         return 2;
@@ -157,16 +155,9 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     std::optional<ElevationMap> elevation;
     BuiltTerrain built;
     if (options_.elevation) {
-        ElevationLoad load =
-            LoadElevation(*options_.elevation, options_.elevationSide, options_.elevationFit);
-        if (!load.map) {
-            err << "hillscape: " << PrintableName(*options_.elevation) << ": " << load.error << "\n";
-            return 1;
+        if (const int status = buildFromElevation(recipe, elevation, built, out, err); status != 0) {
+            return status;
         }
-        elevation = std::move(load.map);
-        built.heights = elevation->samples;
-        built.size = elevation->side;
-        recipe.mesh = ElevationMesh(*elevation, out);
     } else if (options_.openHeightMap) {
         if (!openInto(recipe, built, err)) {
             return 1;
@@ -182,6 +173,32 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
             << ")\n";
     }
     return writeAll(built, recipe, elevation ? &*elevation : nullptr, out, err);
+}
+
+int BatchExport::buildFromElevation(TerrainRecipe& recipe, std::optional<ElevationMap>& elevation,
+                                    BuiltTerrain& built, std::ostream& out, std::ostream& err) const {
+    ElevationLoad load = LoadElevation(*options_.elevation, options_.elevationSide, options_.elevationFit);
+    if (!load.map) {
+        err << "hillscape: " << PrintableName(*options_.elevation) << ": " << load.error << "\n";
+        return 1;
+    }
+    ElevationMap& map = *load.map;
+    const SubdivisionRange range = SubdivisionRangeForSize(map.side, recipe.largeMaps);
+    const int steps = options_.steps ? recipe.subdivisionSteps : 0;
+    if (steps > range.maxValue) {
+        err << "hillscape: --steps: " << steps << " is outside the range 0 to " << range.maxValue
+            << " for elevation data of " << map.side << "x" << map.side << "\n";
+        return 2;
+    }
+    recipe.subdivisionSteps = static_cast<uint8_t>(steps);
+    recipe.mesh = ElevationMesh(map, out);
+    SubdividedHeightMap subdivided = SubdivideForRecipe(recipe, map.samples, map.side);
+    RefineElevationGrid(map, recipe.subdivisionSteps);
+    map.samples.clear(); // the built heights are the terrain from here on
+    built = {std::move(subdivided.samples), subdivided.size, {}, {}, {}, {}};
+    ErodeForRecipe(recipe, built, options_.threads);
+    elevation = std::move(map);
+    return 0;
 }
 
 int BatchExport::buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const {
@@ -219,7 +236,9 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
                           const ElevationMap* elevation, std::ostream& out, std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
     const MeshSettings& mesh = recipe.mesh;
-    const int32_t seed = recipe.seed.current();
+    // Elevation data draws no noise unless it is subdivided.
+    const std::optional<int32_t> seed =
+        elevation && recipe.subdivisionSteps == 0 ? std::nullopt : std::optional(recipe.seed.current());
     // The recipe that rebuilds the export, beside it; elevation data and an opened map have none.
     const auto sidecar = [&](const std::string& file, ExportKind kind, uint16_t side) {
         if (!elevation && !options_.openHeightMap) {
@@ -235,7 +254,7 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
             file, view, seed,
             [&] {
                 const uint16_t side = elevation && IsTiff(file) && !options_.preset
-                                          ? ExportGeoTiff(file, *elevation, options_.exportSize)
+                                          ? ExportGeoTiff(file, *elevation, view, options_.exportSize)
                                           : ExportHeightMapOutput(file, view, heightMapOutput(recipe));
                 if (elevation) {
                     WriteSidecarSection(file, "elevation", ElevationFacts(*elevation));
@@ -281,7 +300,7 @@ bool BatchExport::simplifies() const {
     return target.largestError > 0.0f || target.triangleBudget > 0 || target.tiles > 1;
 }
 
-bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed,
+bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, std::optional<int32_t> seed,
                             std::ostream& out, std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
     auto written = [&](const std::optional<std::string>& file, auto write) {

@@ -29,6 +29,10 @@ class BatchExport {
     // The terrain from the opened height map (--open-heightmap), eroded when the recipe asks; false
     // after the reason went to err.
     bool openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
+    // The terrain of the elevation data, subdivided by the steps asked for and eroded when the recipe
+    // asks; its facts into elevation. An exit status other than 0 when it cannot be made.
+    int buildFromElevation(TerrainRecipe& recipe, std::optional<ElevationMap>& elevation, BuiltTerrain& built,
+                           std::ostream& out, std::ostream& err) const;
     // The terrain of the picture and recipe; an exit status other than 0 when it cannot be made.
     int buildFromPicture(TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const;
     // Every file asked for; elevation, when the terrain is elevation data, georeferences them.
@@ -38,8 +42,8 @@ class BatchExport {
     // Whether the mesh is simplified or tiled rather than written whole.
     bool simplifies() const;
     // The splat, normal and colour maps asked for; false after an error.
-    bool writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, int32_t seed, std::ostream& out,
-                   std::ostream& err) const;
+    bool writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, std::optional<int32_t> seed,
+                   std::ostream& out, std::ostream& err) const;
 
     const Options& options_;
 };

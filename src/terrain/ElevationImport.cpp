@@ -126,3 +126,15 @@ ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit
     }
     return {std::move(map), {}};
 }
+
+void RefineElevationGrid(ElevationMap& map, uint8_t steps) {
+    const double finer = std::ldexp(1.0, -steps);
+    map.side = static_cast<uint16_t>(map.side << steps);
+    map.spacingMetres *= finer;
+    if (map.georeference) {
+        std::array<double, 6>& transform = map.georeference->geoTransform;
+        for (const size_t k : {1, 2, 4, 5}) {
+            transform[k] *= finer;
+        }
+    }
+}

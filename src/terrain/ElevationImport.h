@@ -7,8 +7,6 @@
 // heightScale = (highest - lowest) / (side x spacing / 512). Spacing in geographic coordinates is
 // taken at the map's centre latitude (a degree of latitude 111320 m). No-data samples take the
 // lowest height. Rasters over 16384 samples a side are refused before anything is read.
-#include "terrain/HeightMapView.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -34,7 +32,6 @@ struct ElevationMap {
     double spacingMetres = 0.0; // between two samples of the map
     float trueHeightScale = 0.0f;
     std::optional<Georeference> georeference; // of the map as cropped or resampled
-    HeightMapView view() const { return {samples, side}; }
     double metresAt(float sample) const { return lowestMetres + sample * (highestMetres - lowestMetres); }
 };
 
@@ -44,3 +41,8 @@ struct ElevationLoad {
 };
 
 ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit fit);
+
+// The facts of the map once subdivided by steps: the same ground and first sample, 2^steps times the
+// samples a side, so the spacing and the georeference's sample size shrink as much and the true
+// height scale stays. The samples are left to the caller, who subdivides them.
+void RefineElevationGrid(ElevationMap& map, uint8_t steps);

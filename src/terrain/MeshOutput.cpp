@@ -1,6 +1,5 @@
 #include "terrain/MeshOutput.h"
 
-#include "terrain/ExportError.h"
 #include "terrain/ExportSidecar.h"
 #include "terrain/GlbExport.h"
 #include "terrain/StlExport.h"
@@ -17,13 +16,6 @@ bool IsStl(const std::string& path) {
 
 } // namespace
 
-std::string MeshOutputProblem(const std::string& path, const SimplifyTarget& target) {
-    if (target.tiles > 1 && IsStl(path)) {
-        return path + ": tiles are written as .glb; an .stl is one closed solid";
-    }
-    return {};
-}
-
 std::string TilePath(const std::string& path, uint32_t row, uint32_t column) {
     const std::filesystem::path file(path);
     return ((file.parent_path() / file.stem()).string() + "-tile-" + std::to_string(row) + "-" +
@@ -32,22 +24,19 @@ std::string TilePath(const std::string& path, uint32_t row, uint32_t column) {
 
 MeshOutputReport ExportSimplifiedMesh(const std::string& path, const HeightMapView& map,
                                       const MeshSettings& settings, const SimplifyTarget& target) {
-    if (const std::string problem = MeshOutputProblem(path, target); !problem.empty()) {
-        throw ExportError("Can't write " + path + ": " + problem);
-    }
     const TerrainSurface surface(map, settings);
     const SimplifiedTerrain simplified = SimplifyTerrain(surface, target);
     const auto tiles = static_cast<uint32_t>(std::lround(std::sqrt(simplified.tiles.size())));
     MeshOutputReport report{{}, simplified.triangleCount(), surface.triangleCount(), simplified.largestError};
-    if (IsStl(path)) {
-        WriteSimplifiedStl(path, surface, settings.heightScale, simplified.tiles.front());
-        report.files.push_back(path);
-    } else {
-        for (uint32_t t = 0; t < simplified.tiles.size(); ++t) {
-            const std::string file = tiles > 1 ? TilePath(path, t / tiles, t % tiles) : path;
+    const bool stl = IsStl(path);
+    for (uint32_t t = 0; t < simplified.tiles.size(); ++t) {
+        const std::string file = tiles > 1 ? TilePath(path, t / tiles, t % tiles) : path;
+        if (stl) {
+            WriteSimplifiedStl(file, surface, settings.heightScale, simplified.tiles[t]);
+        } else {
             WriteMeshPieceGlb(file, simplified.tiles[t]);
-            report.files.push_back(file);
         }
+        report.files.push_back(file);
     }
     nlohmann::json facts = {{"triangles", report.triangles},
                             {"fullTriangles", report.fullTriangles},

@@ -17,6 +17,7 @@ inline constexpr float kStlBaseThickness = kGroundExtent / 50.0f;
 size_t StlFacetCount(size_t n);
 
 void WriteTerrainStl(const std::string& path, const HeightMapView& map, const MeshSettings& settings);
-// The solid with a simplified top (one piece, its border the surface's own) on the same walls and base.
+// The solid of one simplified piece (the whole surface or a tile): its top, walls down from its border,
+// which is the surface's own, and a base at the height of the whole surface's base.
 void WriteSimplifiedStl(const std::string& path, const TerrainSurface& surface, float heightScale,
                         const MeshPiece& piece);

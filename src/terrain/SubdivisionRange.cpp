@@ -3,13 +3,18 @@
 #include "terrain/Subdivision.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 
 SubdivisionRange SubdivisionRangeForSize(uint16_t size, bool largeMaps) {
-    const int levels = static_cast<int>(std::log2(static_cast<double>(std::max<uint16_t>(size, 1))));
-    const int largest = std::countr_zero(largeMaps ? kMaxLargeHeightMapSize : kMaxHeightMapSize);
-    const int minValue = std::max(std::countr_zero(kMinHeightMapSize) - levels, 0);
-    const int maxValue = largest - levels;
+    const uint32_t largest = largeMaps ? kMaxLargeHeightMapSize : kMaxHeightMapSize;
+    const uint32_t side = std::max<uint16_t>(size, 1);
+    int minValue = 0;
+    while ((side << minValue) < kMinHeightMapSize) {
+        ++minValue;
+    }
+    // Sides need not be powers of two (elevation data): every step doubles the side.
+    int maxValue = 0;
+    while ((side << (maxValue + 1)) <= largest) {
+        ++maxValue;
+    }
     return SubdivisionRange{minValue, maxValue, maxValue - minValue + 1};
 }

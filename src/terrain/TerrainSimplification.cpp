@@ -5,17 +5,14 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 // A rectangle of the surface's vertex grid: rows firstRow ... firstRow + rows, likewise columns.
-struct Block {
-    uint32_t firstRow;
-    uint32_t firstColumn;
-    uint32_t rows; // cells
-    uint32_t columns;
+struct Block : GridRectangle {
     uint32_t width() const { return columns + 1; }
     uint32_t vertexCount() const { return (rows + 1) * width(); }
     // The surface's index of the block's vertex k.
@@ -97,6 +94,52 @@ struct SimplifiedBlock {
     float error;
 };
 
+// meshoptimizer may leave a fin: two triangles on the same three vertices, facing opposite ways, that
+// stand on a line and cover no ground. Each such pair is dropped; it would make a solid's edge shared
+// by four facets.
+void DropFins(std::vector<uint32_t>& indices) {
+    struct Corner {
+        std::array<uint32_t, 3> vertices; // sorted
+        bool even;                        // the triangle's order is an even permutation of vertices
+        size_t triangle;
+        bool operator<(const Corner& other) const { return vertices < other.vertices; }
+    };
+    std::vector<Corner> corners;
+    corners.reserve(indices.size() / 3);
+    for (size_t t = 0; t < indices.size() / 3; ++t) {
+        std::array<uint32_t, 3> v{indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]};
+        // Rotate the smallest first; the rest then decides the orientation.
+        std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
+        const bool even = v[1] < v[2];
+        std::sort(v.begin(), v.end());
+        corners.push_back({v, even, t});
+    }
+    std::sort(corners.begin(), corners.end());
+    std::vector<bool> dropped(corners.size(), false);
+    for (size_t first = 0; first < corners.size();) {
+        size_t last = first;
+        while (last < corners.size() && corners[last].vertices == corners[first].vertices) {
+            ++last;
+        }
+        std::vector<size_t> even, odd;
+        for (size_t k = first; k < last; ++k) {
+            (corners[k].even ? even : odd).push_back(corners[k].triangle);
+        }
+        for (size_t k = 0; k < std::min(even.size(), odd.size()); ++k) {
+            dropped[even[k]] = dropped[odd[k]] = true;
+        }
+        first = last;
+    }
+    size_t kept = 0;
+    for (size_t t = 0; t < dropped.size(); ++t) {
+        if (!dropped[t]) {
+            std::copy_n(indices.begin() + static_cast<std::ptrdiff_t>(3 * t), 3,
+                        indices.begin() + static_cast<std::ptrdiff_t>(3 * kept++));
+        }
+    }
+    indices.resize(3 * kept);
+}
+
 // meshoptimizer bounds the distance to the surface, which on a slope is shorter than the vertical
 // one by the slope's cosine. Simplifying a copy flattened by kFlattening makes every slope gentle,
 // so the two nearly agree; steeper flattening would lose float precision in meshoptimizer's quadrics.
@@ -121,6 +164,7 @@ SimplifiedBlock SimplifyBlock(const std::vector<glm::vec3>& positions, const Blo
         indices.resize(meshopt_simplify(indices.data(), full.data(), full.size(), &flattened[0].x,
                                         flattened.size(), sizeof(glm::vec3), targetIndices, relative,
                                         meshopt_SimplifyLockBorder, nullptr));
+        DropFins(indices);
         const float error = MeasuredError(positions, block, indices);
         if (!bounded || error <= target.largestError) {
             return {std::move(indices), error};
@@ -150,8 +194,8 @@ SimplifiedBlock SimplifyTile(const TerrainSurface& surface, const Block& tile, c
         const auto pc = static_cast<uint32_t>(p) % parts;
         const uint32_t r0 = pr * tile.rows / parts;
         const uint32_t c0 = pc * tile.columns / parts;
-        blocks[p] = {tile.firstRow + r0, tile.firstColumn + c0, (pr + 1) * tile.rows / parts - r0,
-                     (pc + 1) * tile.columns / parts - c0};
+        blocks[p] = {{tile.firstRow + r0, tile.firstColumn + c0, (pr + 1) * tile.rows / parts - r0,
+                      (pc + 1) * tile.columns / parts - c0}};
         const uint64_t share = budget == 0 ? 0
                                            : std::max<uint64_t>(budget * blocks[p].rows * blocks[p].columns /
                                                                     (uint64_t{tile.rows} * tile.columns),
@@ -173,6 +217,7 @@ SimplifiedBlock SimplifyTile(const TerrainSurface& surface, const Block& tile, c
 
 MeshPiece Piece(const TerrainSurface& surface, const Block& block, const std::vector<uint32_t>& indices) {
     MeshPiece piece;
+    piece.cells = block;
     std::vector<uint32_t> remap(block.vertexCount(), std::numeric_limits<uint32_t>::max());
     piece.indices.reserve(indices.size());
     for (uint32_t local : indices) {
@@ -220,7 +265,7 @@ SimplifiedTerrain SimplifyTerrain(const TerrainSurface& surface, const SimplifyT
         const uint32_t tc = static_cast<uint32_t>(t) % tiles;
         const uint32_t r0 = tr * n / tiles;
         const uint32_t c0 = tc * n / tiles;
-        const Block block{r0, c0, (tr + 1) * n / tiles - r0, (tc + 1) * n / tiles - c0};
+        const Block block{{r0, c0, (tr + 1) * n / tiles - r0, (tc + 1) * n / tiles - c0}};
         const SimplifiedBlock simplified = SimplifyTile(surface, block, target, budget);
         result.tiles[t] = Piece(surface, block, simplified.indices);
         errors[t] = simplified.error;

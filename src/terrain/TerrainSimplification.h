@@ -21,6 +21,14 @@ struct SimplifyTarget {
 
 inline constexpr uint32_t kLargestTileCount = 16;
 
+// Cells of the full surface's grid: rows and columns from the first ones.
+struct GridRectangle {
+    uint32_t firstRow = 0;
+    uint32_t firstColumn = 0;
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+};
+
 // One piece of the simplified terrain, with the full surface's normals and texture coordinates at
 // the vertices it kept.
 struct MeshPiece {
@@ -30,6 +38,7 @@ struct MeshPiece {
     std::vector<uint32_t> indices;
     glm::vec3 lowest{0.0f};
     glm::vec3 highest{0.0f};
+    GridRectangle cells; // what it covers; its border vertices are the surface's own along it
     size_t triangleCount() const { return indices.size() / 3; }
 };
 

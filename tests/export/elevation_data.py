@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Elevation data through the real hillscape: small GeoTIFF, SRTM .hgt and ESRI ASCII grids made here
 with GDAL's own tools open with the right heights and spacing; a GeoTIFF export carries the
-georeference again (gdalinfo); damaged and oversized files are one line on stderr and status 1.
+georeference again (gdalinfo); steps subdivide it and erosion wears it; damaged and oversized files are one line on stderr and status 1.
    elevation_data.py path/to/hillscape"""
 import json
 import os
@@ -63,6 +63,36 @@ check(info["size"] == [64, 64] and abs(info["geoTransform"][1] - 30 * 199 / 63) 
 small = np.asarray(Image.open("small.tif"), dtype=np.float32)
 check(small.min() >= heights.min() - 1e-3 and small.max() <= heights.max() + 1e-3, "resampled heights leave the range")
 check(abs(small[0, 0] - heights[0, 0]) < 1e-3, "the resampled corner moved")
+
+# Steps and erosion apply to elevation data: a step doubles the side from the same first sample and
+# keeps every sample it had (subdivision fills in between), at half the spacing; erosion wears it. Only
+# a map that drew noise names a seed.
+result = run("--elevation", "dem.tif", "--elevation-side", "64", "--export-heightmap", "plain.tif")
+check("seed" not in result.stdout, f"elevation data without steps names a seed: {result.stdout}")
+plain = np.asarray(Image.open("plain.tif"), dtype=np.float32)
+result = run("--elevation", "dem.tif", "--elevation-side", "64", "--steps", "1", "--seed", "5",
+             "--export-heightmap", "finer.tif")
+check("(128x128, seed 5," in result.stdout, f"a subdivided map: {result.stdout}")
+finer = np.asarray(Image.open("finer.tif"), dtype=np.float32)
+check(finer.shape == (128, 128) and np.abs(finer[::2, ::2] - plain).max() <= 1e-3,
+      f"subdivided: the old samples moved by {np.abs(finer[::2, ::2] - plain).max()}")
+facts = json.load(open("finer.json"))["elevation"]
+plain_facts = json.load(open("plain.json"))["elevation"]
+check(facts["side"] == 128 and abs(facts["spacingMetres"] - plain_facts["spacingMetres"] / 2) < 1e-9 and
+      abs(facts["trueHeightScale"] - plain_facts["trueHeightScale"]) < 1e-4, f"subdivided facts: {facts}")
+transform = json.loads(subprocess.run(["gdalinfo", "-json", "finer.tif"], capture_output=True,
+                                      text=True).stdout)["geoTransform"]
+check(np.allclose(transform, np.array(plain_facts["geoTransform"]) * [1, 0.5, 0.5, 1, 0.5, 0.5]),
+      f"subdivided georeference: {transform}")
+run("--elevation", "dem.tif", "--elevation-side", "64", "--erode", "--erosion-steps", "20",
+    "--export-heightmap", "worn.tif")
+worn = np.asarray(Image.open("worn.tif"), dtype=np.float32)
+check(worn.shape == (64, 64) and np.abs(worn - plain).max() > 0.01 and os.path.exists("worn-flow.png"),
+      "erosion left the elevation data as it was")
+result = run("--elevation", "dem.tif", "--elevation-side", "600", "--steps", "1", "--export-heightmap",
+             "refused.tif", status=2)
+check("--steps: 1 is outside the range 0 to 0" in result.stderr and not os.path.exists("refused.tif"),
+      result.stderr)
 
 # SRTM .hgt: geographic, 3 arc-seconds; the spacing in metres at the tile's latitude.
 hgt = np.zeros((1201, 1201), dtype=">i2")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Simplified and tiled meshes through the real hillscape, read with a plain glTF reader: the largest
 vertical error over every sample of the full surface, measured here, is within the bound and is the
-one reported; budgets hold; tiles meet on exactly the same edge vertices; the Khronos validator
-passes every file.
+one reported; budgets hold; tiles meet on exactly the same edge vertices, and .stl tiles are closed
+solids; the Khronos validator passes every file.
    mesh_simplification.py path/to/hillscape"""
 import json
 import os
@@ -54,6 +54,26 @@ def grid_error(full_heights, cell, positions, indices):
     return largest, covered
 
 
+def read_stl(path):
+    """The facets' corners, facets x 3 x 3."""
+    data = open(path, "rb").read()
+    count = int.from_bytes(data[80:84], "little")
+    check(len(data) == 84 + 50 * count, f"{path}: its length does not match its facet count")
+    records = np.frombuffer(data[84:], dtype=np.dtype([("normal", "<f4", 3), ("corners", "<f4", (3, 3)),
+                                                       ("attributes", "<u2")]), count=count)
+    return records["corners"]
+
+
+def closed(corners):
+    """Every directed edge once, and its reverse once: a closed solid with its facets all facing one way."""
+    edges = {}
+    for a, b, c in corners:
+        for p, q in ((a, b), (b, c), (c, a)):
+            key = (tuple(p), tuple(q))
+            edges[key] = edges.get(key, 0) + 1
+    return all(n == 1 and edges.get((q, p)) == 1 for (p, q), n in edges.items())
+
+
 run("--export-mesh", "full.glb", *TERRAIN)
 full, _, _ = read_glb("full.glb")
 side = int(round(np.sqrt(len(full["POSITION"]))))
@@ -85,10 +105,9 @@ for budget, tiles in ((2000, 1), (4000, 2)):
     kept = sum(len(read_glb(f)[1]) // 3 for f in files)
     check(kept == facts["triangles"] and kept <= budget, f"budget {budget} in {tiles}: {kept} triangles, {facts}")
 run("--export-mesh", "budget.stl", "--triangle-budget", "2000", *TERRAIN)
-stl = open("budget.stl", "rb").read()
-count = int.from_bytes(stl[80:84], "little")
-check(len(stl) == 84 + 50 * count, "budget.stl's length does not match its facet count")
+count = len(read_stl("budget.stl"))
 check(count == json.load(open("budget.json"))["mesh"]["triangles"] + 12 * (side - 1), f"budget.stl: {count} facets")
+check(closed(read_stl("budget.stl")), "budget.stl is not a closed solid")
 
 # Tiles: every tile valid, together covering the surface within the bound, and two neighbours
 # share their edge's vertices exactly.
@@ -125,8 +144,38 @@ for row in range(tiles):
             shared, other = edge(here_points, 2, z), edge(positions[row + 1, column], 2, z)
             check(shared == other and len(shared) > 1, f"tiles {row},{column} and {row + 1},{column} differ on their edge")
 
-# Tiles are .glb only: an .stl is one solid.
-result = run("--export-mesh", "tiled.stl", "--mesh-tiles", "2", *TERRAIN, status=2)
-check("tiled.stl: tiles are written as .glb" in result.stderr and not os.path.exists("tiled.stl"), result.stderr)
+# Tiles in .stl: each a closed solid on one base plane; together their tops are the simplified
+# surface, and neighbours' tops share their edge's vertices exactly.
+run("--export-mesh", "tiled.stl", "--mesh-tiles", str(tiles), "--simplify-error", "1", *TERRAIN)
+facts = json.load(open("tiled.json"))["mesh"]
+check(facts["files"] == [f"tiled-tile-{r}-{c}.stl" for r in range(tiles) for c in range(tiles)], f"{facts}")
+bases, tops, top_count = set(), {}, 0
+for row in range(tiles):
+    for column in range(tiles):
+        name = f"tiled-tile-{row}-{column}.stl"
+        corners = read_stl(name)
+        check(closed(corners), f"{name} is not a closed solid")
+        base = corners[:, :, 1].min()
+        bases.add(float(base))
+        top = corners[~(corners[:, :, 1] == base).any(axis=1)]
+        top_count += len(top)
+        tops[row, column] = top.reshape(-1, 3)
+        n = side - 1
+        rows = (row + 1) * n // tiles - row * n // tiles
+        columns = (column + 1) * n // tiles - column * n // tiles
+        check(len(corners) - len(top) == 6 * (rows + columns), f"{name}: {len(corners) - len(top)} facets of wall and base")
+check(len(bases) == 1, f"the tiles stand on different bases: {bases}")
+check(top_count == facts["triangles"], f"the tiles' tops hold {top_count} triangles, the sidecar says {facts}")
+for row in range(tiles):
+    for column in range(tiles):
+        here_points = tops[row, column]
+        if column + 1 < tiles:
+            x = here_points[:, 0].max()
+            check(edge(here_points, 0, x) == edge(tops[row, column + 1], 0, x),
+                  f"stl tiles {row},{column} and {row},{column + 1} differ on their edge")
+        if row + 1 < tiles:
+            z = here_points[:, 2].max()
+            check(edge(here_points, 2, z) == edge(tops[row + 1, column], 2, z),
+                  f"stl tiles {row},{column} and {row + 1},{column} differ on their edge")
 
 finish("mesh simplification")

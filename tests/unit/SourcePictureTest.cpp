@@ -289,6 +289,21 @@ TEST(SourcePictureSlider, LargeMapsTakeTheStepsOnTo8192) {
     }
 }
 
+// Elevation data takes any side; a step doubles it, so the last step still fits the largest map.
+TEST(SourcePictureSlider, SidesThatAreNoPowerOfTwoStopBeforeTheLargestMap) {
+    struct Row {
+        uint16_t size;
+        bool largeMaps;
+        int maxValue;
+    };
+    const Row rows[] = {{1000, false, 0}, {500, false, 1}, {300, false, 1}, {100, true, 6}, {2000, false, 0}};
+    for (const Row& row : rows) {
+        const SubdivisionRange range = SubdivisionRangeForSize(row.size, row.largeMaps);
+        EXPECT_EQ(range.minValue, 0) << row.size;
+        EXPECT_EQ(range.maxValue, row.maxValue) << row.size;
+    }
+}
+
 // A float picture's heights may lie outside [0, 1] up to the largest height either way; beyond it,
 // or not finite, the picture is refused before any stage can overflow.
 TEST_F(SourcePictureTest, FloatHeightsBeyondTheRangeAreRefused) {
