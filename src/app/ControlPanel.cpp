@@ -484,6 +484,7 @@ void ControlPanel::drawFile() {
         later([this] { terrain_.chooseHeightMap(this); });
     }
     placeItem("open.heightmap");
+    drawElevationOpen();
     drawRecipeFiles();
 }
 
@@ -514,6 +515,32 @@ void ControlPanel::drawRecipeFiles() {
         ImGui::EndCombo();
     }
     ImGui::EndDisabled();
+}
+
+void ControlPanel::drawElevationOpen() {
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (ImGui::Button("Open elevation data...", ImVec2(width * 0.6f, 0.0f))) {
+        later([this] { terrain_.chooseElevationData(this); });
+    }
+    placeItem("open.elevation");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(width * 0.18f);
+    const std::string side = std::to_string(terrain_.elevationSide);
+    if (ImGui::BeginCombo("##elevationSide", side.c_str())) {
+        for (uint32_t choice = kSmallestElevationSide; choice <= kLargestElevationSide; choice *= 2) {
+            if (ImGui::Selectable(std::to_string(choice).c_str(), choice == terrain_.elevationSide)) {
+                terrain_.elevationSide = static_cast<uint16_t>(choice);
+            }
+        }
+        ImGui::EndCombo();
+    }
+    placeItem("open.elevationSide");
+    ImGui::SameLine();
+    bool crop = terrain_.elevationFit == ElevationFit::Crop;
+    if (ImGui::Checkbox("Crop", &crop)) {
+        terrain_.elevationFit = crop ? ElevationFit::Crop : ElevationFit::Resample;
+    }
+    placeItem("open.elevationCrop");
 }
 
 void ControlPanel::drawInfo() {

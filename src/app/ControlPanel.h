@@ -55,6 +55,8 @@ class ControlPanel {
     void drawLoadedFile();
     void drawFile();
     void drawMapExports();
+    // "Open elevation data..." with the side and fit it opens at.
+    void drawElevationOpen();
     // "Open recipe...", "Save recipe..." and the recent recipes.
     void drawRecipeFiles();
     // Reads the view now, before the panel is drawn over the frame; asks where to save it later.

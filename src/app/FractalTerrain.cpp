@@ -240,14 +240,39 @@ void FractalTerrain::openHeightMap(const std::string& path) {
         CurrentPlatform().runAlert("Fractal Terrain", opened.error, "OK");
         return;
     }
+    showOpenedMap(std::move(opened.map->samples), opened.map->side, path);
+}
+
+void FractalTerrain::chooseElevationData(const void* /*sender*/) {
+    if (std::optional<std::string> path = CurrentPlatform().runOpenPanel(CurrentPlatform().homeDirectory(),
+                                                                         {"tif", "tiff", "hgt", "asc"})) {
+        openElevationData(*path);
+    }
+}
+
+void FractalTerrain::openElevationData(const std::string& path) {
+    ElevationLoad load = LoadElevation(path, elevationSide, elevationFit);
+    if (!load.map) {
+        CurrentPlatform().runAlert("Fractal Terrain",
+                                   "The elevation data " + std::filesystem::path(path).filename().string() +
+                                       " can't be opened: " + load.error + ".",
+                                   "OK");
+        return;
+    }
+    recipe.mesh.heightScale = std::min(load.map->trueHeightScale, kHeightScaleRange.max);
+    recipe.mesh.waterHeight = 0.0f;
+    showOpenedMap(std::move(load.map->samples), load.map->side, path);
+}
+
+void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, const std::string& path) {
     if (!resources_.created()) {
         resources_.create();
     }
     erosion_.cancel();
     clearMasks();
     shownErosion_.reset();
-    heightMap = std::move(opened.map->samples);
-    heightMapSize = opened.map->side;
+    heightMap = std::move(samples);
+    heightMapSize = side;
     subdivided_ = heightMap; // erosion starts from the opened map
     shownMapIsOpened_ = true;
     buildInfo = {heightMapSize, heightMapSize};

@@ -17,6 +17,7 @@
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
 #include "terrain/BackgroundErosion.h"
+#include "terrain/ElevationImport.h"
 #include "terrain/HeightMapImport.h"
 #include "terrain/TerrainRecipe.h"
 
@@ -53,6 +54,13 @@ class FractalTerrain : public SceneNode {
     bool applyRecipe(const TerrainRecipe& wanted, const std::string& source);
     // What a .r16 file does not say: its side and range (--r16-size, --r16-range).
     R16Layout r16Layout;
+    // Elevation data (ElevationImport.h) as the terrain at elevationSide, without subdivision: at its
+    // true relief as far as the scale slider reaches, and no water over the lowest ground. A file that
+    // cannot be read is an alert and the terrain stays. chooseElevationData asks for the file first.
+    void openElevationData(const std::string& path);
+    void chooseElevationData(const void* sender);
+    uint16_t elevationSide = 1024; // a power of two, as the grids are
+    ElevationFit elevationFit = ElevationFit::Resample;
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();
     void filter(const void* sender);
@@ -161,6 +169,8 @@ class FractalTerrain : public SceneNode {
     void collectErosion();
     void show(ShownTerrain terrain);
     void uploadHeightMap();
+    // An opened map (a height map, elevation data) from path as the terrain, in place of the build.
+    void showOpenedMap(std::vector<float> samples, uint16_t side, const std::string& path);
     void clearMasks();
     void fitScaleToHeights();
 

@@ -242,8 +242,9 @@ void AddMapOptions(CLI::App& app, Options& options) {
     app.add_option("--triangle-budget", options.simplify.triangleBudget,
                    "Simplify the exported mesh to at most about this many triangles")
         ->check(Within(2, 1e12));
-    app.add_option("--mesh-tiles", options.simplify.tiles,
-                   "Write the mesh as N x N tiles whose edges meet exactly (.glb, FILE-tile-ROW-COLUMN.glb)")
+    app.add_option(
+           "--mesh-tiles", options.simplify.tiles,
+           "Write the mesh as N x N tiles whose edges meet exactly (FILE-tile-ROW-COLUMN.glb or .stl)")
         ->check(Within(1, kLargestTileCount))
         ->capture_default_str();
     app.add_option(
@@ -308,10 +309,10 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
             << " (--large-maps takes it to " << kLargeMapSteps << ") (" << kUsage << ")\n";
         return 2;
     }
-    // The viewer does not yet start from elevation data: say so rather than ignore it.
-    if (hasElevation() && !batch()) {
-        err << "hillscape: --elevation needs an export option: the viewer does not take it yet (" << kUsage
-            << ")\n";
+    // The grids the viewer draws have sides of powers of two.
+    if (hasElevation() && !batch() && !std::has_single_bit(elevationSide)) {
+        err << "hillscape: --elevation-side: the viewer takes a power of two, not " << elevationSide << " ("
+            << kUsage << ")\n";
         return 2;
     }
     noteOverridingOptions(app);

@@ -6,6 +6,8 @@
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
     terrain.recipe.largeMaps = options.largeMaps;
     terrain.r16Layout = options.r16;
+    terrain.elevationSide = options.elevationSide;
+    terrain.elevationFit = options.elevationFit;
     terrain.largeMapsChanged(&options);
     if (options.steps) {
         if (*options.steps >= terrain.subdivisionSlider.minValue &&

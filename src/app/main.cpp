@@ -91,6 +91,9 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         if (options.openHeightMap) {
             terrain->openHeightMap(*options.openHeightMap);
         }
+        if (options.elevation) {
+            terrain->openElevationData(*options.elevation);
+        }
         if (options.recipeFile) {
             // The options after --recipe override its keys; a bad recipe is an alert over the start-up
             // terrain.

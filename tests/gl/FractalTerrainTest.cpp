@@ -273,6 +273,42 @@ TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsI
     EXPECT_EQ(texels, written);
 }
 
+// "Open elevation data...": a grid of heights in metres becomes the terrain at the chosen side, at its
+// true relief and without water; a file that is no elevation data is an alert and the terrain stays.
+TEST_F(FractalTerrainGL, ElevationDataBecomesTheTerrainAtItsTrueReliefAndABadFileLeavesItAsItWas) {
+    buildFrom(64, 1);
+    // 32 x 32 samples 10 m apart, rising 1 m a column from 100 m: 31 m of relief over 320 m.
+    std::string grid = "ncols 32\nnrows 32\nxllcorner 0\nyllcorner 0\ncellsize 10\n";
+    for (int row = 0; row < 32; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            grid += std::to_string(100 + column) + (column < 31 ? " " : "\n");
+        }
+    }
+    const std::string good = (pictures / "slope.asc").string();
+    WriteFile(good, grid);
+    terrain->elevationSide = 32;
+    terrain->recipe.mesh.waterHeight = 0.3f;
+    testPlatform().openPanelAnswers.push_back(good);
+    terrain->chooseElevationData(this);
+    ASSERT_TRUE(testPlatform().alerts.empty());
+    ASSERT_EQ(terrain->heightMapSize, 32);
+    EXPECT_TRUE(terrain->shownMapIsOpened());
+    EXPECT_FLOAT_EQ(terrain->heightMap[31], 1.0f);
+    EXPECT_FLOAT_EQ(terrain->heightMap[32 * 5], 0.0f);
+    EXPECT_NEAR(terrain->recipe.mesh.heightScale, 31.0 / (32 * 10 / 512.0), 1e-3);
+    EXPECT_EQ(terrain->recipe.mesh.waterHeight, 0.0f);
+
+    const std::vector<float> shown = terrain->heightMap;
+    const std::string bad = (pictures / "bad.asc").string();
+    WriteFile(bad, "not a grid\n");
+    terrain->openElevationData(bad);
+    ASSERT_EQ(testPlatform().alerts.size(), 1u);
+    EXPECT_NE(testPlatform().alerts[0].message.find("The elevation data bad.asc can't be opened: "),
+              std::string::npos)
+        << testPlatform().alerts[0].message;
+    EXPECT_EQ(terrain->heightMap, shown);
+}
+
 // The file beside an export holds the recipe that rebuilds it; an opened map has none, so it gets no
 // such file (a recipe of the last subdivision would rebuild another terrain), and a rebuild brings it
 // back.

@@ -113,13 +113,20 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
     }
 }
 
-// The viewer cannot start from elevation data yet: refused, not ignored. With an export it is batch
-// mode's. A recipe the viewer opens at start.
-TEST(Options, ElevationNeedsAnExport) {
-    const Parsed viewer = Read({"--elevation", "in.file"});
-    EXPECT_EQ(viewer.status, 2);
-    EXPECT_NE(viewer.err.find("--elevation needs an export option"), std::string::npos) << viewer.err;
-    EXPECT_EQ(Read({"--elevation", "in.file", "--export-heightmap", "out.png"}).status, std::nullopt);
+// The viewer opens elevation data at a side its grids have.
+TEST(Options, TheViewerOpensElevationDataAtAPowerOfTwo) {
+    EXPECT_EQ(Read({"--elevation", "in.tif", "--elevation-side", "512"}).status, std::nullopt);
+    const Parsed odd = Read({"--elevation", "in.tif", "--elevation-side", "500"});
+    EXPECT_EQ(odd.status, 2);
+    EXPECT_NE(odd.err.find("--elevation-side: the viewer takes a power of two, not 500"), std::string::npos)
+        << odd.err;
+    EXPECT_EQ(
+        Read({"--elevation", "in.tif", "--elevation-side", "500", "--export-heightmap", "out.png"}).status,
+        std::nullopt);
+}
+
+// A recipe the viewer opens at start.
+TEST(Options, TheViewerTakesARecipe) {
     const Parsed recipe = Read({"--recipe", "in.json", "--seed", "5"});
     EXPECT_EQ(recipe.status, std::nullopt) << recipe.err;
     EXPECT_FALSE(recipe.options.batch());
