@@ -132,7 +132,7 @@ void BM_FramesWhileEroding(benchmark::State& state) {
     FractalTerrain& terrain = *world.terrain;
     terrain.sourcePopup.selectItemAtIndex(0); // Mountains, 256 x 256
     terrain.chooseSourceImage(&terrain);
-    terrain.renderMode = 3;
+    terrain.look.renderMode = 3;
     world.simulation->resetCamera();
     double median = 0, worst = 0;
     for (auto _ : state) {

@@ -61,8 +61,8 @@ FractalTerrain& LargestTerrain() {
             throw std::runtime_error("the terrain did not build a 1024 x 1024 height map");
         }
     }
-    terrain.renderMode = kTerrainTexturing;
-    terrain.levelOfDetail = false;
+    terrain.look.renderMode = kTerrainTexturing;
+    terrain.look.levelOfDetail = false;
     globalSettings.disableVFC = 0;
     world.simulation->resetCamera();
     scene->render(); // loads the grid on first use
@@ -102,7 +102,7 @@ void RawFrame(const FractalTerrain& terrain, const Octree& mesh, GLsizei triangl
     for (const auto& light : scene->lights()) {
         light->render();
     }
-    GLuint program = terrain.graphics().program(terrain.renderMode);
+    GLuint program = terrain.graphics().program(terrain.look.renderMode);
     glUseProgram(program);
     glUniform1f(glGetUniformLocation(program, "waterHeight"), terrain.waterSlider.floatValue());
     glUniform1f(glGetUniformLocation(program, "heightScale"), terrain.scaleSlider.floatValue());
@@ -283,10 +283,10 @@ void BM_LevelOfDetailFrame(benchmark::State& state) {
     std::string suffix = tolerance == 1.0f ? "" : "_" + std::to_string(state.range(0)) + "px";
     suffix += state.range(1) != 0 ? "_noise_per_level" : "";
     auto lodFrame = [&] {
-        terrain.levelOfDetail = true;
-        terrain.lodTolerance = tolerance;
+        terrain.look.levelOfDetail = true;
+        terrain.look.lodTolerance = tolerance;
         TerrainFrame();
-        terrain.levelOfDetail = false;
+        terrain.look.levelOfDetail = false;
     };
     double worstRatio = 0.0, worstMean = 0.0, worstOver = 0.0;
     std::string detail;
@@ -342,8 +342,8 @@ void BM_LevelOfDetailFlight(benchmark::State& state) {
     FractalTerrain& terrain = LargestTerrain();
     constexpr int kFrames = 300;
     std::vector<double> milliseconds;
-    terrain.levelOfDetail = true;
-    terrain.lodTolerance = 1.0f;
+    terrain.look.levelOfDetail = true;
+    terrain.look.lodTolerance = 1.0f;
     for (auto _ : state) {
         milliseconds.clear();
         for (int frame = 0; frame < kFrames; ++frame) {
@@ -357,7 +357,7 @@ void BM_LevelOfDetailFlight(benchmark::State& state) {
             milliseconds.push_back(elapsed.count());
         }
     }
-    terrain.levelOfDetail = false;
+    terrain.look.levelOfDetail = false;
     std::vector<double> sorted = milliseconds;
     std::nth_element(sorted.begin(), sorted.begin() + kFrames / 2, sorted.end());
     const double median = sorted[kFrames / 2];

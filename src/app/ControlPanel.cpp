@@ -314,10 +314,10 @@ bool ControlPanel::drawNoiseFactor(const char* id, float width, float& value, co
 
 void ControlPanel::drawRenderMode() {
     Heading("Render mode");
-    int mode = terrain_.renderMode;
+    int mode = terrain_.look.renderMode;
     for (int index = 0; index < static_cast<int>(kRenderModes.size()); ++index) {
         if (ImGui::RadioButton(kRenderModes[static_cast<size_t>(index)], &mode, index)) {
-            terrain_.renderMode = static_cast<uint8_t>(mode);
+            terrain_.look.renderMode = static_cast<uint8_t>(mode);
         }
         placeItem("mode." + std::to_string(index));
     }
@@ -325,27 +325,28 @@ void ControlPanel::drawRenderMode() {
 
 void ControlPanel::drawSwitches() {
     Heading("Display");
-    ImGui::Checkbox("Show height map", &terrain_.overlayHeightmap);
-    ImGui::Checkbox("Add wireframe", &terrain_.addWireframe);
+    ImGui::Checkbox("Show height map", &terrain_.look.overlayHeightmap);
+    ImGui::Checkbox("Add wireframe", &terrain_.look.addWireframe);
     if (ImGui::Checkbox("Bilinear filtering", &terrain_.recipe.mesh.filterBilinearily)) {
         later([this] { terrain_.filter(&terrain_.recipe.mesh.filterBilinearily); });
     }
     // A map beyond the largest grid has no other drawing.
-    const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.levelOfDetail;
+    const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.look.levelOfDetail;
     bool levelOfDetail = terrain_.drawsLevelOfDetail();
     ImGui::BeginDisabled(onlyLevelOfDetail);
     const float lineStart = ImGui::GetCursorPosX();
     const float lineWidth = ImGui::GetContentRegionAvail().x;
     if (ImGui::Checkbox("Level of detail", &levelOfDetail) && !onlyLevelOfDetail) {
-        terrain_.levelOfDetail = levelOfDetail;
+        terrain_.look.levelOfDetail = levelOfDetail;
     }
     ImGui::EndDisabled();
     placeItem("level-of-detail");
     ImGui::BeginDisabled(!terrain_.drawsLevelOfDetail());
-    ValueAtLineEnd(FormatString("error under %.1f px", static_cast<double>(terrain_.lodTolerance)), lineStart,
-                   lineWidth);
-    ImGui::SliderFloat("##pixelError", &terrain_.lodTolerance, kLodToleranceRange.min, kLodToleranceRange.max,
-                       "", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
+    ValueAtLineEnd(FormatString("error under %.1f px", static_cast<double>(terrain_.look.lodTolerance)),
+                   lineStart, lineWidth);
+    ImGui::SliderFloat("##pixelError", &terrain_.look.lodTolerance, kLodToleranceRange.min,
+                       kLodToleranceRange.max, "",
+                       ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     placeItem("pixel-error");
     ImGui::EndDisabled();
 }
@@ -355,7 +356,7 @@ void ControlPanel::drawErosion() {
     const ErosionState state{terrain_.erosionRunning(), terrain_.erosionProgress(),
                              !terrain_.flowMask.empty(), !terrain_.channelsMask.empty(),
                              terrain_.shownErosion()};
-    switch (DrawErosionControls(terrain_.recipe.erosion, state, terrain_.overlayShows)) {
+    switch (DrawErosionControls(terrain_.recipe.erosion, state, terrain_.look.overlayShows)) {
     case ErosionAction::erode:
         later([this] { terrain_.erode(&terrain_.recipe.erosion); });
         break;
@@ -401,7 +402,7 @@ void ControlPanel::drawCameraState() {
 
 void ControlPanel::drawLegend() {
     constexpr uint8_t kHeightColourMode = 2;
-    if (terrain_.renderMode != kHeightColourMode) {
+    if (terrain_.look.renderMode != kHeightColourMode) {
         return;
     }
     if (!legend_) {

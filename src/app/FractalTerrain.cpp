@@ -359,7 +359,7 @@ void FractalTerrain::clearMasks() {
 }
 
 GLuint FractalTerrain::overlayTexture() const {
-    return resources_.overlayTexture(flowMask.empty() ? TerrainOverlay::heights : overlayShows);
+    return resources_.overlayTexture(flowMask.empty() ? TerrainOverlay::heights : look.overlayShows);
 }
 
 void FractalTerrain::cancelErosion(const void* /*sender*/) {
@@ -395,24 +395,18 @@ size_t FractalTerrain::meshIndexForCurrentSize() const {
 }
 
 bool FractalTerrain::drawsLevelOfDetail() const {
-    return levelOfDetail || heightMapSize > kMaxHeightMapSize;
+    return look.levelOfDetail || heightMapSize > kMaxHeightMapSize;
 }
 
-TerrainLook FractalTerrain::look() const {
-    return {renderMode,
-            addWireframe,
-            overlayHeightmap,
-            waterSlider.floatValue(),
-            scaleSlider.floatValue(),
-            recipe.mesh.filterBilinearily,
-            drawsLevelOfDetail(),
-            lodTolerance};
+TerrainLook FractalTerrain::frameLook() const {
+    return {look, waterSlider.floatValue(), scaleSlider.floatValue(), recipe.mesh.filterBilinearily,
+            drawsLevelOfDetail()};
 }
 
 void FractalTerrain::render() {
     collectErosion();
     Timer(true);
-    drawing_.draw(look(), meshIndexForCurrentSize(), overlayTexture(), heightMap, heightMapSize);
+    drawing_.draw(frameLook(), meshIndexForCurrentSize(), overlayTexture(), heightMap, heightMapSize);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }
 

@@ -6,6 +6,7 @@
 #include "app/BuildFigures.h"
 #include "app/ErosionStatus.h"
 #include "app/PopUpButton.h"
+#include "app/RenderChoices.h"
 #include "app/Slider.h"
 #include "app/SourcePictureChooser.h"
 #include "app/TerrainDrawing.h"
@@ -99,12 +100,8 @@ class FractalTerrain : public SceneNode {
     uint16_t sourceImageSize = 0;
     uint16_t heightMapSize = 0;
     std::string sourceImagePath;
-    uint8_t renderMode = 0; // 0 wireframe, 1 shading, 2 height coding, 3 terrain texturing
-    bool overlayHeightmap = false;
-    bool addWireframe = false;
-    // Draw with the level-of-detail patches, keeping the geometric error under lodTolerance pixels.
-    bool levelOfDetail = false;
-    float lodTolerance = kLodToleranceRange.start;
+    // The render mode, the overlay, the added wireframe and the level of detail.
+    RenderChoices look;
     // The level of detail is chosen, or the map is larger than the largest grid mesh.
     bool drawsLevelOfDetail() const;
     // Own storage, never shared with sourceImage.
@@ -122,7 +119,6 @@ class FractalTerrain : public SceneNode {
     // After the drainage only.
     std::vector<float> channelsMask;
     std::vector<float> wearMask;
-    TerrainOverlay overlayShows = TerrainOverlay::heights;
     bool erosionRunning() const { return erosion_.busy(); }
     float erosionProgress() const { return erosion_.progress(); }
     // The erosion that made the map on screen; nothing while it is the subdivided map.
@@ -158,7 +154,7 @@ class FractalTerrain : public SceneNode {
     void fitSubdivisionRange();
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
-    TerrainLook look() const;
+    TerrainLook frameLook() const;
     // The map on screen and what erosion made it, as kept for a Cancel.
     struct ShownTerrain {
         std::vector<float> heights, flow, deposition, channels, wear;

@@ -22,20 +22,20 @@ uint64_t ListedTriangles(const octree_struct* mesh, std::span<const uint16_t> li
 
 void TerrainDrawing::draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture,
                           const std::vector<float>& heightMap, uint16_t heightMapSize) {
-    globalSettings.wireframe = look.renderMode == 0 ? 1 : 0;
+    globalSettings.wireframe = look.chosen.renderMode == 0 ? 1 : 0;
     Octree& mesh = meshes_.mesh(meshIndex);
     if (look.levelOfDetail) {
         lod_.select(look, heightMap, heightMapSize);
     }
-    drawPass(look.renderMode, look, mesh);
-    if (look.renderMode != 0 && look.addWireframe) {
+    drawPass(look.chosen.renderMode, look, mesh);
+    if (look.chosen.renderMode != 0 && look.chosen.addWireframe) {
         globalSettings.wireframe = 1;
         glDisable(GL_DEPTH_TEST);
         drawPass(0, look, mesh);
         glEnable(GL_DEPTH_TEST);
     }
     glUseProgram(0);
-    if (look.overlayHeightmap) {
+    if (look.chosen.overlayHeightmap) {
         RenderTexture(heightTexture, heightMapSize);
     }
     countTriangles(look, mesh);

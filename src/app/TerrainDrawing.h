@@ -1,8 +1,8 @@
 #pragma once
 // One frame of the terrain: the mesh in the chosen render mode, or its level-of-detail patches,
 // the added wireframe and the height-map overlay.
+#include "app/RenderChoices.h"
 #include "app/TerrainLodDrawing.h"
-#include "terrain/WorldLimits.h"
 
 #include <epoxy/gl.h>
 
@@ -14,16 +14,14 @@ class Octree;
 class TerrainGLResources;
 class TerrainMeshCache;
 
-// What the panel chose for this frame.
+// What this frame is drawn with: the panel's choices and the sliders' values.
 struct TerrainLook {
-    uint8_t renderMode = 0;
-    bool addWireframe = false;
-    bool overlayHeightmap = false;
+    RenderChoices chosen;
     float waterHeight = 0.0f;
     float heightScale = 0.0f;
     bool bilinear = false;
+    // Through the level-of-detail patches: chosen, or the map is larger than the largest grid.
     bool levelOfDetail = false;
-    float lodTolerance = kLodToleranceRange.start; // pixels of geometric error on screen
 };
 
 // The triangles of a frame's terrain pass: those drawn, and those the full-detail grid's culled

@@ -28,7 +28,7 @@ void TerrainLodDrawing::select(const TerrainLook& look, const std::vector<float>
     view.viewportHeight = globalInfo.height;
     view.heightScale = look.heightScale;
     view.waterHeight = look.waterHeight;
-    view.tolerance = look.lodTolerance;
+    view.tolerance = look.chosen.lodTolerance;
     lod_.select(view);
 }
 

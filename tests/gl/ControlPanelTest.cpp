@@ -55,7 +55,7 @@ class ControlPanelGL : public testing::Test {
     }
     void TearDown() override {
         ImGui::DestroyContext(context);
-        terrain->renderMode = 0;
+        terrain->look.renderMode = 0;
         terrain->recipe.mesh.filterBilinearily = false;
         terrain->filter(terrain);
     }
@@ -157,7 +157,7 @@ TEST_F(ControlPanelGL, RenderModeChoicesWriteTheModeAtOnce) {
     const char* const modes[] = {"Wireframe", "Shading", "Height coding", "Terrain texturing"};
     for (int mode : {2, 1, 3, 0}) {
         click(modes[mode]);
-        EXPECT_EQ(terrain->renderMode, mode) << modes[mode];
+        EXPECT_EQ(terrain->look.renderMode, mode) << modes[mode];
     }
     EXPECT_FALSE(panel.hasPendingActions());
 }
@@ -171,7 +171,7 @@ TEST_F(ControlPanelGL, RecordedLayoutLeadsTheMouseOntoTheControls) {
     EXPECT_EQ(ReadLayout(path)["panel"], whole);
     for (int mode : {2, 0, 3, 1}) {
         ASSERT_TRUE(clickLaidOut(path, "mode." + std::to_string(mode)));
-        EXPECT_EQ(terrain->renderMode, mode);
+        EXPECT_EQ(terrain->look.renderMode, mode);
     }
     // The entries are laid out only while the popup is open.
     EXPECT_FALSE(ReadLayout(path).contains("source.1"));
@@ -480,7 +480,7 @@ bool FramesUntilSample(const std::function<void()>& frame, const ControlPanel& p
 
 // The depth under the pointer, read back before the panel is drawn, names the map sample there.
 TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
-    terrain->renderMode = 1;
+    terrain->look.renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
     ASSERT_TRUE(FramesUntilSample([&] { frame(ImVec2(470.0f, 400.0f), false); }, panel, true));
@@ -535,7 +535,7 @@ TEST_P(PanelTextsGL, NoTextRunsIntoAnotherOrUnderAGrab) {
         panel.draw(panelX, kPanelWidth, height);
         ImGui::Render();
     };
-    terrain->renderMode = 1;
+    terrain->look.renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
     ASSERT_TRUE(FramesUntilSample(frameAt, panel, true));
@@ -580,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, PanelTextsGL,
 // still, a depth buffer cleared under the pointer changes nothing; the frame that moves the pointer
 // still shows the last sample, and a later one the new reading (nothing, over the cleared depth).
 TEST_F(ControlPanelGL, ThePointerReadsTheDepthOnlyAfterAMoveAndALaterFrame) {
-    terrain->renderMode = 1;
+    terrain->look.renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
     const ImVec2 still(470.0f, 400.0f);

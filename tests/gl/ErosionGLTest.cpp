@@ -44,7 +44,7 @@ class ErosionGL : public testing::Test {
     void TearDown() override {
         terrain->cancelErosion(this);
         terrain->recipe.erosion = ErosionSettings{};
-        terrain->overlayShows = TerrainOverlay::heights;
+        terrain->look.overlayShows = TerrainOverlay::heights;
         terrain->rebuild(this);
     }
 
@@ -192,7 +192,7 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
 
     // The overlay can show either mask instead of the heights, scaled into [0, 1].
     for (TerrainOverlay overlay : {TerrainOverlay::flow, TerrainOverlay::deposition}) {
-        terrain->overlayShows = overlay;
+        terrain->look.overlayShows = overlay;
         const GLuint texture = terrain->overlayTexture();
         EXPECT_NE(texture, terrain->graphics().heightTextureName());
         const std::vector<float> texels = BoundTexels(texture, terrain->heightMapSize);
@@ -243,7 +243,7 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
     std::vector<GLuint> textures;
     for (TerrainOverlay overlay :
          {TerrainOverlay::flow, TerrainOverlay::deposition, TerrainOverlay::channels, TerrainOverlay::wear}) {
-        terrain->overlayShows = overlay;
+        terrain->look.overlayShows = overlay;
         textures.push_back(terrain->overlayTexture());
         const std::vector<float> texels = BoundTexels(textures.back(), terrain->heightMapSize);
         const auto [low, high] = std::minmax_element(texels.begin(), texels.end());

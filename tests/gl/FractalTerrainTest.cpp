@@ -35,8 +35,8 @@ class FractalTerrainGL : public testing::Test {
     }
     void TearDown() override {
         std::filesystem::remove_all(pictures);
-        terrain->renderMode = 0;
-        terrain->addWireframe = false;
+        terrain->look.renderMode = 0;
+        terrain->look.addWireframe = false;
         terrain->recipe.mesh.filterBilinearily = false;
         terrain->recipe.largeMaps = false;
         terrain->largeMapsChanged(this);
@@ -216,8 +216,8 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 2048);
     EXPECT_TRUE(terrain->drawsLevelOfDetail());
-    EXPECT_FALSE(terrain->levelOfDetail); // the user's choice stays for smaller maps
-    terrain->renderMode = 1;
+    EXPECT_FALSE(terrain->look.levelOfDetail); // the user's choice stays for smaller maps
+    terrain->look.renderMode = 1;
     const GLuint primitives = drawFrame();
     EXPECT_EQ(terrain->lod().mapSize(), 2048u);
     EXPECT_EQ(primitives, terrain->trianglesDrawn().drawn);
@@ -260,7 +260,7 @@ TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsI
     std::vector<float> texels(written.size());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
     EXPECT_EQ(texels, written);
-    terrain->renderMode = 1;
+    terrain->look.renderMode = 1;
     EXPECT_GT(drawFrame(), 0u);
 
     const std::string bad = (pictures / "bad.png").string();
@@ -407,8 +407,8 @@ TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
     constexpr int kSmall = 160;
     scene->reshape({kSmall, kSmall});
     glViewport(0, 0, kSmall, kSmall);
-    terrain->renderMode = 1;
-    terrain->overlayHeightmap = false;
+    terrain->look.renderMode = 1;
+    terrain->look.overlayHeightmap = false;
     auto frame = [&](bool culled) {
         globalSettings.disableVFC = culled ? 0 : 1;
         scene->render();
@@ -449,8 +449,8 @@ TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
 // centres, so linear filtering blends neighbouring heights and the shaded frame changes.
 TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
     buildFrom(64, 0);
-    terrain->renderMode = 1;
-    terrain->overlayHeightmap = false;
+    terrain->look.renderMode = 1;
+    terrain->look.overlayHeightmap = false;
     auto frameWithFilter = [&](bool bilinear) {
         terrain->recipe.mesh.filterBilinearily = bilinear;
         terrain->filter(nullptr);
@@ -471,18 +471,18 @@ TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
 
 TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {
     buildFrom(16, 0);
-    terrain->renderMode = 0;
-    terrain->addWireframe = true;
+    terrain->look.renderMode = 0;
+    terrain->look.addWireframe = true;
     GLuint once = drawFrame();
     EXPECT_GT(once, 0u);
     EXPECT_EQ(globalSettings.wireframe, 1);
-    terrain->renderMode = 1;
-    terrain->addWireframe = false;
+    terrain->look.renderMode = 1;
+    terrain->look.addWireframe = false;
     EXPECT_EQ(drawFrame(), once);
     EXPECT_EQ(globalSettings.wireframe, 0);
     for (uint8_t mode : {1, 2, 3}) {
-        terrain->renderMode = mode;
-        terrain->addWireframe = true;
+        terrain->look.renderMode = mode;
+        terrain->look.addWireframe = true;
         EXPECT_EQ(drawFrame(), 2 * once) << int(mode);
         EXPECT_EQ(globalSettings.wireframe, 1); // stays set until the next frame begins
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));

@@ -32,9 +32,9 @@
 namespace {
 void DrawMode(TerrainWorld& world, uint8_t mode) {
     FractalTerrain& terrain = *world.terrain;
-    terrain.renderMode = mode;
-    terrain.addWireframe = false;
-    terrain.overlayHeightmap = false;
+    terrain.look.renderMode = mode;
+    terrain.look.addWireframe = false;
+    terrain.look.overlayHeightmap = false;
     world.simulation->resetCamera();
     scene->render();
 }
@@ -104,8 +104,8 @@ TEST(GoldenImage, EveryRenderModeWithTheLevelOfDetailMatchesItsPicture) {
     EXPECT_EXIT(
         {
             FractalTerrain& terrain = *SharedTerrainWorld().terrain;
-            terrain.levelOfDetail = true;
-            terrain.lodTolerance = 16.0f;
+            terrain.look.levelOfDetail = true;
+            terrain.look.lodTolerance = 16.0f;
             std::exit(CompareModesWithPictures("lod_mode"));
         },
         testing::ExitedWithCode(0), "");

@@ -32,15 +32,15 @@ class TerrainLodGL : public testing::Test {
             terrain->sourcePopup.selectItemAtIndex(0);
             terrain->chooseSourceImage(&terrain->sourcePopup);
         }
-        terrain->renderMode = 1;
+        terrain->look.renderMode = 1;
         terrain->waterSlider.setDoubleValue(0.1);
         terrain->scaleSlider.setDoubleValue(20.0);
-        terrain->levelOfDetail = true;
-        terrain->lodTolerance = 16.0f;
+        terrain->look.levelOfDetail = true;
+        terrain->look.lodTolerance = 16.0f;
     }
     void TearDown() override {
-        terrain->levelOfDetail = false;
-        terrain->lodTolerance = 1.0f;
+        terrain->look.levelOfDetail = false;
+        terrain->look.lodTolerance = 1.0f;
         terrain->scaleSlider.setDoubleValue(60.0);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -135,7 +135,7 @@ TEST_F(TerrainLodGL, CullingSwitchAndBoxOverlayActOnThePatches) {
     GLint program = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
-    terrain->levelOfDetail = false;
+    terrain->look.levelOfDetail = false;
     drawAt(quarter);
     EXPECT_EQ(terrain->trianglesDrawn().drawn, culled.fullDetail) << "the full-detail count at the same pose";
 }
@@ -144,7 +144,7 @@ TEST_F(TerrainLodGL, CullingSwitchAndBoxOverlayActOnThePatches) {
 // no more than the same step does at full detail: the morph has already taken the patch to the
 // coarser shape (without it, a step shows pixels far off where the shape jumps).
 TEST_F(TerrainLodGL, AStepAcrossAChangeOfLevelChangesTheFrameLittle) {
-    terrain->lodTolerance = 200.0f; // coarse levels close by, so a jump would be large
+    terrain->look.lodTolerance = 200.0f; // coarse levels close by, so a jump would be large
     Pose pose{{230.0f, 30.0f, 20.0f}, {-12.0f, 90.0f, 0.0f}};
     drawAt(pose);
     auto before = selection();
@@ -159,12 +159,12 @@ TEST_F(TerrainLodGL, AStepAcrossAChangeOfLevelChangesTheFrameLittle) {
         if (after != before) {
             ++changes;
             const FrameDifference lodStep = CompareReducedFrames(frameBefore.data(), frameAfter.data());
-            terrain->levelOfDetail = false;
+            terrain->look.levelOfDetail = false;
             drawAt(pose);
             std::vector<unsigned char> fullBefore = ReducedFrame();
             drawAt(next);
             const FrameDifference fullStep = CompareReducedFrames(fullBefore.data(), ReducedFrame().data());
-            terrain->levelOfDetail = true;
+            terrain->look.levelOfDetail = true;
             EXPECT_LE(lodStep.farPixels, fullStep.farPixels) << "step " << step;
             EXPECT_LE(lodStep.mean, 1.25 * fullStep.mean + 0.05) << "step " << step;
             drawAt(next);
