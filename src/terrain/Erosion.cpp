@@ -12,7 +12,13 @@
 //   flux         f_k = max(0, f_k + dt g l (b + d1 - b_k - d1_k)), then all four scaled by
 //                K = min(1, d1 l^2 / (dt sum f)) so that no cell sends more water than it holds
 //   water        d2 = d1 + dt (sum f_in - sum f_out) / l^2
-//   transport    each pipe carries the share dt f_k / (d1 l^2) of the cell's sediment
+//   transport    the sediment moves with the water's velocity at the start of the step (the net
+//                flux through the cell's faces over the depth) by (u, v) dt / l cells, at most one
+//                along each axis, and is shared out bilinearly among the four cells around where
+//                it lands (conservative semi-Lagrangian); when it rode with the pipes' outflow, a
+//                cell that sent all its water on sent all its sediment too, so the load hopped
+//                from cell to cell, odd against even, and settled as a checkerboard that the
+//                slide turned into diagonal hatching
 //   velocity     u = (f_R(left) - f_L + f_R - f_L(right)) / (2 l dm), v likewise, dm = (d1 + d2) / 2
 //   capacity     C = Kc max(sin a, 0.05) |(u, v)|, a the terrain's tilt from central differences
 //   erosion      if C > s: dissolve Ks (C - s), at most half the drop to the lowest neighbour
@@ -105,9 +111,10 @@ double SumInOrder(const std::vector<double>& rows) {
 }
 } // namespace
 
-// One row's new outflow fluxes and the share of its cells' sediment that each unit of them carries.
+// One row's new outflow fluxes and how far its cells' sediment moves along the row and the column,
+// in cells (signed: towards the right and the bottom positive, at most one).
 struct Erosion::FluxRow {
-    float *left, *right, *up, *down, *share;
+    float *left, *right, *up, *down, *shiftX, *shiftY;
 };
 
 Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& chosen)
@@ -159,18 +166,20 @@ void Erosion::hydraulicStep() {
 // and writes each field once while its rows are in the cache. The rows just beyond the band get
 // their flux made a second time, into scratch rows, by this band as well as their own.
 void Erosion::hydraulicBand(int first, int end) {
-    // Three rows of shares (the rows above, here and below), two rows beyond the band's ends and
-    // the evaporation of the row whose flow is made.
-    std::vector<float> scratch(size_t(n) * 12);
+    // Three rows of sediment shifts along the rows and three along the columns (the rows above,
+    // here and below), two rows beyond the band's ends and the evaporation of the row whose flow is
+    // made.
+    std::vector<float> scratch(size_t(n) * 15);
     const auto row = [&](int k) { return scratch.data() + size_t(k) * n; };
     const auto fluxOf = [&](int r) -> FluxRow {
-        float* share = row((r - first + 1) % 3);
+        float* shiftX = row((r - first + 1) % 3);
+        float* shiftY = row(3 + (r - first + 1) % 3);
         if (r < first || r >= end) {
-            const int k = r < first ? 3 : 7;
-            return {row(k), row(k + 1), row(k + 2), row(k + 3), share};
+            const int k = r < first ? 6 : 10;
+            return {row(k), row(k + 1), row(k + 2), row(k + 3), shiftX, shiftY};
         }
         const size_t at = size_t(r) * n;
-        return {&nextFluxLeft[at], &nextFluxRight[at], &nextFluxUp[at], &nextFluxDown[at], share};
+        return {&nextFluxLeft[at], &nextFluxRight[at], &nextFluxUp[at], &nextFluxDown[at], shiftX, shiftY};
     };
     FluxRow above{}, here = fluxOf(first), below{};
     if (first > 0)
@@ -179,7 +188,7 @@ void Erosion::hydraulicBand(int first, int end) {
     for (int r = first; r < end; ++r) {
         if (r + 1 < n)
             fluxRow(r + 1, below = fluxOf(r + 1));
-        flowRow(r, above, here, below, row(11));
+        flowRow(r, above, here, below, row(14));
         above = here, here = below;
     }
 }
@@ -188,6 +197,7 @@ void Erosion::hydraulicBand(int first, int end) {
     const float rain = settings.rain;
     const float gain = kTimeStep * kGravity * cellSize;
     const float area = cellSize * cellSize;
+    const float perTwoCells = 0.5f / cellSize, cellsPerSpeed = kTimeStep / cellSize;
     const size_t rowStart = size_t(r) * n;
     ForEachCell(n, r, [&](int c, auto has) {
         const size_t i = rowStart + c;
@@ -211,8 +221,18 @@ void Erosion::hydraulicBand(int first, int end) {
         const float scale = outflow > held ? limited : 1.0f;
         out.left[c] = left * scale, out.right[c] = right * scale;
         out.up[c] = up * scale, out.down[c] = down * scale;
-        const float share = sediment[i] * kTimeStep / std::max(held, kSmallestFloat);
-        out.share[c] = depth > 0 ? share : 0.0f;
+        // The velocity from the fluxes the step starts with, through the faces on either side.
+        const float inLeft = has.left ? fluxRight[i - 1] : 0, inRight = has.right ? fluxLeft[i + 1] : 0;
+        const float inUp = has.up ? fluxDown[i - n] : 0, inDown = has.down ? fluxUp[i + n] : 0;
+        const float perCrossSection = perTwoCells / std::max(depth, kStillWater);
+        const float u = (inLeft - fluxLeft[i] + fluxRight[i] - inRight) * perCrossSection;
+        const float v = (inUp - fluxUp[i] + fluxDown[i] - inDown) * perCrossSection;
+        // Nothing moves towards a closed edge, nor in still water.
+        const bool rowOpen = (u < 0 ? has.left : has.right) || settings.openEdges;
+        const bool columnOpen = (v < 0 ? has.up : has.down) || settings.openEdges;
+        const bool moving = depth > kStillWater;
+        out.shiftX[c] = rowOpen && moving ? std::clamp(u * cellsPerSpeed, -1.0f, 1.0f) : 0.0f;
+        out.shiftY[c] = columnOpen && moving ? std::clamp(v * cellsPerSpeed, -1.0f, 1.0f) : 0.0f;
     });
 }
 
@@ -239,14 +259,36 @@ void Erosion::hydraulicBand(int first, int end) {
         const float in = (inLeft + inRight + inUp + inDown) * kTimeStep;
         const float newDepth = std::max(0.0f, depth + (in - out) * perArea);
 
-        float load = sediment[i] - here.share[c] * outFlux;
-        load += (has.left ? inLeft * here.share[c - 1] : 0) + (has.right ? inRight * here.share[c + 1] : 0) +
-                (has.up ? inUp * above.share[c] : 0) + (has.down ? inDown * below.share[c] : 0);
+        // The share of each neighbour's sediment that lands here: its weight along the row times
+        // its weight along the column.
+        const auto along = [](float shift, int towards) {
+            return towards == 0 ? 1.0f - std::abs(shift) : std::max(0.0f, float(towards) * shift);
+        };
+        const auto from = [&](const FluxRow& row, int rowTowards, int dc, size_t j) {
+            return sediment[j] * along(row.shiftX[c + dc], -dc) * along(row.shiftY[c + dc], rowTowards);
+        };
+        float load = from(here, 0, 0, i);
+        load += (has.left ? from(here, 0, -1, i - 1) : 0) + (has.right ? from(here, 0, 1, i + 1) : 0);
+        if (has.up) {
+            load += from(above, 1, 0, i - n) + (has.left ? from(above, 1, -1, i - n - 1) : 0) +
+                    (has.right ? from(above, 1, 1, i - n + 1) : 0);
+        }
+        if (has.down) {
+            load += from(below, -1, 0, i + n) + (has.left ? from(below, -1, -1, i + n - 1) : 0) +
+                    (has.right ? from(below, -1, 1, i + n + 1) : 0);
+        }
         const float edgeFlux = (has.left ? 0 : here.left[c]) + (has.right ? 0 : here.right[c]) +
                                (has.up ? 0 : here.up[c]) + (has.down ? 0 : here.down[c]);
-        if (edgeFlux > 0) {
+        // What this cell sends off the map: the parts whose row or column lies beyond an edge.
+        const float sx = here.shiftX[c], sy = here.shiftY[c];
+        const bool offX = sx < 0 ? !has.left : sx > 0 && !has.right;
+        const bool offY = sy < 0 ? !has.up : sy > 0 && !has.down;
+        const float onMap = (offX ? 1.0f - std::abs(sx) : 1.0f) * (offY ? 1.0f - std::abs(sy) : 1.0f);
+        // Tested apart, so that in the interior, where no cell sends anything off, the sum folds away.
+        const float edgeSediment = offX || offY ? sediment[i] * (1.0f - onMap) : 0.0f;
+        if (edgeFlux > 0 || edgeSediment > 0) {
             waterOut += kTimeStep * edgeFlux * perArea;
-            sedimentOut += here.share[c] * edgeFlux;
+            sedimentOut += edgeSediment;
         }
 
         const float meanDepth = 0.5f * (depth + newDepth);

@@ -2,6 +2,7 @@
 #include "terrain/BackgroundErosion.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/SourcePicture.h"
+#include "terrain/SpectralAnisotropy.h"
 #include "terrain/Subdivision.h"
 
 #include <gtest/gtest.h>
@@ -263,12 +264,24 @@ TEST(Erosion, StopKeepsTheStepsDone) {
     }
 }
 
-TEST(Erosion, DefaultSettingsTakeTheNeedlesOffMountains) {
+// Erosion makes landforms, not grid artefacts: the eroded map's fine detail favours no direction
+// (the spectral figure at most 1.25). When the sediment rode with the pipes' outflow it hopped from
+// cell to cell and settled in a checkerboard, seen as diagonal hatching once the slide smoothed the
+// ground around it (1.52 here) and, on the coarser map, as hatching with the pipes alone (2.15).
+TEST(Erosion, DefaultSettingsTakeTheNeedlesOffMountainsWithoutHatching) {
     const Map before = Mountains(2);
     const auto eroded = ErodeHeightMap(before.heights, before.size, Both());
     ASSERT_TRUE(eroded);
     const float spikesBefore = Spikiness(before), spikesAfter = Spikiness({eroded->heights, before.size});
     EXPECT_LE(spikesAfter, spikesBefore / 2) << spikesBefore << " -> " << spikesAfter;
+    EXPECT_LE(SpectralAnisotropy(eroded->heights, before.size), 1.25);
+
+    const Map coarser = Mountains(1);
+    ErosionSettings pipes;
+    pipes.hydraulic = true;
+    const auto piped = ErodeHeightMap(coarser.heights, coarser.size, pipes);
+    ASSERT_TRUE(piped);
+    EXPECT_LE(SpectralAnisotropy(piped->heights, coarser.size), 1.25);
 }
 
 } // namespace
