@@ -94,12 +94,14 @@ void ControlPanel::draw(float x, float width, float height) {
     drawRenderMode();
     drawSwitches();
     drawErosion();
+    drawHistory();
     drawCameraButtons();
     drawInfo();
     ImGui::PopItemWidth();
     if (layoutPath_) {
         placeDrawnShapes();
     }
+    controlHeld_ = ImGui::IsAnyItemActive();
     ImGui::End();
     ImGui::PopStyleColor();
     writeLayoutIfChanged();
@@ -136,6 +138,7 @@ bool ControlPanel::runPendingActions() {
     for (const auto& action : actions) {
         action();
     }
+    undo_.noteState(controlHeld_);
     return !actions.empty();
 }
 
@@ -371,6 +374,28 @@ void ControlPanel::drawErosion() {
     }
 }
 
+void ControlPanel::drawHistory() {
+    Heading("History");
+    const RecipeHistory& history = undo_.history();
+    const std::vector<HistoryStep>& steps = history.steps();
+    constexpr float kRows = 5.0f;
+    if (ImGui::BeginListBox("##history", ImVec2(-1.0f, kRows * ImGui::GetTextLineHeightWithSpacing()))) {
+        for (size_t index = 0; index < steps.size(); ++index) {
+            const bool current = index == history.current();
+            const std::string label = steps[index].name + "##" + std::to_string(index);
+            if (ImGui::Selectable(label.c_str(), current) && !current) {
+                later([this, index] { undo_.jumpTo(index); });
+            }
+            if (current && listedStep_ != index) {
+                ImGui::SetScrollHereY();
+                listedStep_ = index;
+            }
+        }
+        ImGui::EndListBox();
+    }
+    placeItem("history");
+}
+
 void ControlPanel::drawCameraButtons() {
     Heading("Camera");
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
@@ -425,6 +450,17 @@ void ControlPanel::takeShortcuts() {
     }
     if (TakePressedKey(KeyCharacters::ControlCharacter('e'))) {
         later([this] { exports_.exportMesh(); });
+    }
+    if (ImGui::GetIO().WantTextInput) {
+        return; // Ctrl+Z and Ctrl+Y belong to the text field
+    }
+    if (TakePressedKey(KeyCharacters::ControlCharacter('z'))) {
+        const bool shift = std::find(pressedKeys.begin(), pressedKeys.end(),
+                                     std::to_string(KeyCharacters::kShift)) != pressedKeys.end();
+        shift ? later([this] { undo_.redo(); }) : later([this] { undo_.undo(); });
+    }
+    if (TakePressedKey(KeyCharacters::ControlCharacter('y'))) {
+        later([this] { undo_.redo(); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/PointerProbe.h"
 #include "app/RecentRecipes.h"
 #include "app/RecipeActions.h"
+#include "app/TerrainUndo.h"
 #include "terrain/WorldLimits.h"
 
 #include <array>
@@ -29,12 +30,14 @@ class ControlPanel {
     // settingsFolder: where the recent recipes are kept; empty keeps them for the session only.
     explicit ControlPanel(FractalTerrain& terrain, const std::string& settingsFolder = "")
         : terrain_(terrain), exports_(terrain), recentRecipes_(settingsFolder),
-          recipes_(terrain, recentRecipes_) {}
+          recipes_(terrain, recentRecipes_), undo_(terrain) {}
 
     // Draws the panel into the current ImGui frame, in the full-height strip from x to x + width.
     void draw(float x, float width, float height);
-    // Runs, in order, the actions triggered while the last frame was built; false when there were none.
+    // Runs, in order, the actions triggered while the last frame was built, then records an undo step
+    // when the settings changed and no control is held; false when there were no actions.
     bool runPendingActions();
+    TerrainUndo& undo() { return undo_; }
     bool hasPendingActions() const { return !pendingActions_.empty(); }
     // A file dropped onto the window becomes the source picture after the frame, or the recipe it is.
     void dropFile(const std::string& path);
@@ -72,6 +75,8 @@ class ControlPanel {
     void drawRenderMode();
     void drawSwitches();
     void drawErosion();
+    // The undo steps, the current one marked; a click goes to a step.
+    void drawHistory();
     // Keys the panel handles, taken from pressedKeys.
     void takeShortcuts();
     void drawCameraButtons();
@@ -91,6 +96,11 @@ class ControlPanel {
     ExportActions exports_;
     RecentRecipes recentRecipes_;
     RecipeActions recipes_;
+    TerrainUndo undo_;
+    // A control was held (dragged, typed into) when the panel was last drawn.
+    bool controlHeld_ = false;
+    // The history's current step when the list was last drawn, to scroll to it when it moves.
+    std::optional<size_t> listedStep_;
     NormalMapFormat normalMapFormat_; // the Export section's choice of depth and convention
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;

@@ -176,24 +176,22 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
 }
 
 bool FractalTerrain::applyRecipe(const TerrainRecipe& wanted, const std::string& source) {
-    const std::string path = SourcePictureChooser::pathOf(wanted.picture);
-    SourcePictureLoad load = LoadRecipePicture(wanted.picture, path);
-    if (!load.picture) {
-        CurrentPlatform().runAlert("Fractal Terrain", source + ": " + RefusalWithCause(load), "OK");
+    std::optional<SourcePicture> picture = loadRecipePicture(wanted.picture, source);
+    if (!picture) {
         return false;
     }
-    const SubdivisionRange range = SubdivisionRangeForSize(load.picture->size, wanted.largeMaps);
+    const SubdivisionRange range = SubdivisionRangeForSize(picture->size, wanted.largeMaps);
     if (wanted.subdivisionSteps < range.minValue || wanted.subdivisionSteps > range.maxValue) {
         CurrentPlatform().runAlert(
             "Fractal Terrain",
             FormatString("%s: subdivisionSteps: %d is outside the range %d to %d for a %dx%d picture",
                          source.c_str(), int{wanted.subdivisionSteps}, range.minValue, range.maxValue,
-                         int{load.picture->size}, int{load.picture->size}),
+                         int{picture->size}, int{picture->size}),
             "OK");
         return false;
     }
-    selectRecipePicture(wanted.picture, path);
-    installSourcePicture(std::move(*load.picture));
+    selectRecipePicture(wanted.picture);
+    installSourcePicture(std::move(*picture));
     const RecipePicture installed = recipe.picture; // with the digest of the bytes read
     recipe = wanted;
     recipe.picture = installed;
@@ -207,17 +205,76 @@ bool FractalTerrain::applyRecipe(const TerrainRecipe& wanted, const std::string&
     return true;
 }
 
-void FractalTerrain::selectRecipePicture(const RecipePicture& picture, const std::string& path) {
+std::optional<SourcePicture> FractalTerrain::loadRecipePicture(const RecipePicture& picture,
+                                                               const std::string& source) const {
+    SourcePictureLoad load = LoadRecipePicture(picture, SourcePictureChooser::pathOf(picture));
+    if (!load.picture) {
+        CurrentPlatform().runAlert("Fractal Terrain", source + ": " + RefusalWithCause(load), "OK");
+    }
+    return std::move(load.picture);
+}
+
+void FractalTerrain::selectRecipePicture(const RecipePicture& picture) {
     const std::optional<int> entry = SourcePictureChooser::builtInEntryNamed(picture.builtIn);
     sourcePopup.selectItemAtIndex(entry.value_or(static_cast<int>(sourcePopup.titles.size()) - 1));
-    sourceImagePath = path;
+    sourceImagePath = SourcePictureChooser::pathOf(picture);
+}
+
+bool FractalTerrain::installRecipePicture(const RecipePicture& picture, const std::string& source) {
+    if (picture == recipe.picture && !sourceImage.empty()) {
+        return true;
+    }
+    std::optional<SourcePicture> loaded = loadRecipePicture(picture, source);
+    if (!loaded) {
+        return false;
+    }
+    selectRecipePicture(picture);
+    installSourcePicture(std::move(*loaded));
+    return true;
+}
+
+CachedTerrain FractalTerrain::shownTerrain() const {
+    return {heightMapSize, heightMap,      shownErosion_ ? subdivided_ : std::vector<float>{},
+            flowMask,      depositionMask, channelsMask,
+            wearMask,      shownErosion_};
+}
+
+bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRecipe& shown,
+                                 const CachedTerrain* cached) {
+    if (!installRecipePicture(shown.picture, SourcePictureChooser::pathOf(shown.picture))) {
+        return false;
+    }
+    erosion_.cancel();
+    if (cached != nullptr) {
+        recipe = settings;
+        fitSubdivisionRange();
+        heightMapSize = cached->size;
+        subdivided_ = cached->subdivided.empty() ? cached->heights : cached->subdivided;
+        shownMapIsOpened_ = false;
+        showSizes();
+        show({cached->heights, cached->flow, cached->deposition, cached->channels, cached->wear,
+              cached->erosion});
+    } else {
+        recipe = shown; // its erosion as it was shown, its seed as it was used
+        recipe.seed.restore(shown.seed.current(), false);
+        fitSubdivisionRange();
+        subdivideRecipe();
+        showSubdivided();
+        recipe = settings; // the run started keeps the settings it started with
+    }
+    beforeRun_ = {heightMap, flowMask, depositionMask, channelsMask, wearMask, shownErosion_};
+    return true;
+}
+
+void FractalTerrain::showSizes() {
+    buildInfo = {sourceImageSize, heightMapSize};
+    infoField.stringValue = buildInfo.text();
 }
 
 void FractalTerrain::showSubdivided() {
     subdivided_ = heightMap;
     shownMapIsOpened_ = false;
-    buildInfo = {sourceImageSize, heightMapSize};
-    infoField.stringValue = buildInfo.text();
+    showSizes();
     erosion_.cancel();
     clearMasks();
     shownErosion_.reset();
@@ -308,6 +365,7 @@ void FractalTerrain::startErosion() {
     if (!recipe.erosion.enabled()) {
         return;
     }
+    runningErosion_ = recipe.erosion;
     erosion_.start(subdivided_, heightMapSize, ErosionForRecipe(recipe), ErosionThreadsBesideTheView());
     erosionBegan_ = std::chrono::steady_clock::now();
     erosionMilliseconds_.reset();
@@ -332,7 +390,7 @@ void FractalTerrain::collectErosion() {
         const int steps = eroded->steps;
         erosionMilliseconds_ = MillisecondsSince(erosionBegan_);
         show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
-              std::move(eroded->channels), std::move(eroded->wear), AppliedErosion{recipe.erosion, steps}});
+              std::move(eroded->channels), std::move(eroded->wear), AppliedErosion{runningErosion_, steps}});
     } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {
         // The masks of the map before no longer fit; a Cancel brings them back.
         clearMasks();

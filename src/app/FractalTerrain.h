@@ -5,6 +5,7 @@
 // cache and the drawing are each done by a collaborator below.
 #include "app/BuildFigures.h"
 #include "app/ErosionStatus.h"
+#include "app/HeightMapCache.h"
 #include "app/PopUpButton.h"
 #include "app/RenderChoices.h"
 #include "app/Slider.h"
@@ -53,6 +54,12 @@ class FractalTerrain : public SceneNode {
     // steps, noise, the seed it records (TerrainSeed::forRecordedBuild), erosion and mesh settings. A
     // picture or steps it cannot have are an alert naming source, and the terrain stays as it was.
     bool applyRecipe(const TerrainRecipe& wanted, const std::string& source);
+    // The map on screen with the subdivision it came from and its masks, as the undo cache keeps it.
+    CachedTerrain shownTerrain() const;
+    // Goes back to an undo step: settings into the panel, and the map of shown on screen, from cached
+    // when given (an upload), else made anew with the seed shown records. False, after the alert, when
+    // shown's picture file has changed since; the terrain then stays.
+    bool restoreStep(const TerrainRecipe& settings, const TerrainRecipe& shown, const CachedTerrain* cached);
     // What a .r16 file does not say: its side and range (--r16-size, --r16-range).
     R16Layout r16Layout;
     // Elevation data (ElevationImport.h) as the terrain at elevationSide, without subdivision: at its
@@ -143,10 +150,17 @@ class FractalTerrain : public SceneNode {
 
   private:
     void installSourcePicture(SourcePicture picture);
-    // The popup and sourceImagePath name a recipe's picture, read from path.
-    void selectRecipePicture(const RecipePicture& picture, const std::string& path);
+    // A recipe's picture read through its tests; nothing after the alert naming source.
+    std::optional<SourcePicture> loadRecipePicture(const RecipePicture& picture,
+                                                   const std::string& source) const;
+    // The popup and sourceImagePath name a recipe's picture.
+    void selectRecipePicture(const RecipePicture& picture);
     // Shows the map subdivision just made, and erodes it when the recipe asks for that.
     void showSubdivided();
+    // Reads and installs picture unless it is the one installed; false after the alert naming source.
+    bool installRecipePicture(const RecipePicture& picture, const std::string& source);
+    // The sizes of the map now in heightMap, in infoField.
+    void showSizes();
     // Subdivides with the recipe as it stands, its seed included.
     void subdivideRecipe();
     void fitSubdivisionSlider();
@@ -184,6 +198,8 @@ class FractalTerrain : public SceneNode {
     std::optional<double> erosionMilliseconds_;
     std::optional<double> uploadMilliseconds_;
     std::optional<AppliedErosion> shownErosion_;
+    // The settings the run on its way started with, which the panel may have changed since.
+    ErosionSettings runningErosion_;
     // What was on screen before the run that goes on.
     ShownTerrain beforeRun_;
 };

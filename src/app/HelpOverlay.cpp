@@ -13,7 +13,7 @@ struct HelpLine {
     const char* action;
 };
 
-const std::array<HelpLine, 11> kLines{{
+const std::array<HelpLine, 14> kLines{{
     {"W / Up, S / Down", "fly forward, back"},
     {"A / Left, D / Right", "fly sideways"},
     {"Q, E", "fly down, up"},
@@ -24,7 +24,10 @@ const std::array<HelpLine, 11> kLines{{
     {"F12", "screenshot of the view"},
     {"Ctrl+S", "export the height map"},
     {"Ctrl+E", "export the mesh"},
+    {"Ctrl+Z", "undo"},
+    {"Ctrl+Shift+Z, Ctrl+Y", "redo"},
     {"drop a picture", "open it as the source image"},
+    {"drop a recipe (.json)", "open the recipe"},
 }};
 
 struct DebugLine {

@@ -2,6 +2,8 @@
 // makes the map that was on screen bit for bit; a bad one is an alert and the terrain stays.
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
+#include "engine/Globals.h"
+#include "engine/KeyCharacters.h"
 #include "support/TemporaryFolder.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
@@ -9,6 +11,7 @@
 #include "terrain/Sha256.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <filesystem>
 #include <string>
@@ -154,6 +157,134 @@ TEST_F(RecipeViewerGL, SavingIsRefusedWithAnAlertWhereNoRecipeCanBeWritten) {
         << testPlatform().alerts[0].message;
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_TRUE(panel.recentRecipes().paths().empty());
+}
+
+// The changes a user makes one after another, each a step of its own.
+const std::vector<std::function<void(FractalTerrain&)>> kChanges = {
+    [](FractalTerrain& t) {
+        t.subdivisionSlider.setIntValue(2);
+        t.rebuild(&t);
+    },
+    [](FractalTerrain& t) {
+        t.recipe.roughness.h = 2.0f;
+        t.rebuild(&t);
+    },
+    [](FractalTerrain& t) { t.waterSlider.setDoubleValue(0.3); },
+    [](FractalTerrain& t) {
+        t.recipe.roughness.noisePerLevel = true;
+        t.rebuild(&t);
+    },
+    [](FractalTerrain& t) {
+        t.recipe.seed.keep(77);
+        t.rebuild(&t);
+    },
+    [](FractalTerrain& t) {
+        t.sourcePopup.selectItemAtIndex(2);
+        t.chooseSourceImage(&t.sourcePopup);
+    },
+};
+
+// Every change undone gives back the map and settings of the start bit for bit, every one redone the
+// last, each from the cache of recent maps.
+TEST_F(RecipeViewerGL, UndoGoesBackToTheStartAndRedoToTheLastBitForBit) {
+    EXPECT_FALSE(panel.runPendingActions());
+    const std::vector<float> start = terrain->heightMap;
+    const TerrainRecipe startRecipe = terrain->recipe;
+    for (const auto& change : kChanges) {
+        change(*terrain);
+        panel.runPendingActions();
+    }
+    const std::vector<float> last = terrain->heightMap;
+    const TerrainRecipe lastRecipe = terrain->recipe;
+    ASSERT_EQ(panel.undo().history().steps().size(), kChanges.size() + 1);
+    EXPECT_EQ(panel.undo().history().steps()[1].name, "steps 0 -> 2");
+    for (size_t step = 0; step < kChanges.size(); ++step) {
+        panel.undo().undo();
+        EXPECT_TRUE(panel.undo().lastFromCache());
+        panel.runPendingActions(); // going to a step records none
+    }
+    EXPECT_EQ(terrain->heightMap, start);
+    EXPECT_EQ(terrain->recipe, startRecipe);
+    EXPECT_EQ(terrain->sourcePopup.titleOfSelectedItem(), "Hills");
+    EXPECT_EQ(terrain->heightMapSize, 128);
+    for (size_t step = 0; step < kChanges.size(); ++step) {
+        panel.undo().redo();
+        panel.runPendingActions();
+    }
+    EXPECT_EQ(terrain->heightMap, last);
+    EXPECT_EQ(terrain->recipe, lastRecipe);
+    EXPECT_EQ(panel.undo().history().steps().size(), kChanges.size() + 1);
+}
+
+// With room for one map, the steps further back are made anew from their recipes, bit for bit the same.
+TEST_F(RecipeViewerGL, StepsNoLongerCachedAreMadeAnewAlike) {
+    TerrainUndo undo(*terrain, uint64_t{512} * 512 * sizeof(float));
+    std::vector<std::vector<float>> maps;
+    for (size_t change = 0; change <= kChanges.size(); ++change) {
+        if (change > 0) {
+            kChanges[change - 1](*terrain);
+        }
+        ASSERT_TRUE(undo.noteState(false));
+        maps.push_back(terrain->heightMap);
+        EXPECT_LE(undo.cache().bytes(), undo.cache().byteLimit());
+    }
+    for (size_t step = maps.size() - 1; step-- > 0;) {
+        undo.undo();
+        EXPECT_FALSE(undo.lastFromCache()) << step;
+        EXPECT_EQ(terrain->heightMap, maps[step]) << step;
+    }
+    undo.jumpTo(maps.size() - 1);
+    EXPECT_TRUE(undo.lastFromCache()); // the newest map was the one kept
+    EXPECT_EQ(terrain->heightMap, maps.back());
+}
+
+// A slider dragged over many frames is one step, recorded once it is let go.
+TEST_F(RecipeViewerGL, ADragIsOneStep) {
+    TerrainUndo undo(*terrain);
+    ASSERT_TRUE(undo.noteState(false));
+    for (double water = 0.2; water <= 0.5; water += 0.1) {
+        terrain->waterSlider.setDoubleValue(water);
+        EXPECT_FALSE(undo.noteState(true));
+    }
+    EXPECT_TRUE(undo.noteState(false));
+    ASSERT_EQ(undo.history().steps().size(), 2u);
+    EXPECT_EQ(undo.history().steps()[1].name, "water level 0.10 -> 0.50");
+}
+
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+TEST_F(RecipeViewerGL, UndoAndRedoKeys) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280.0f, 800.0f);
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const auto frame = [&](std::vector<uint16_t> keys) {
+        for (uint16_t key : keys) {
+            pressedKeys.push_back(std::to_string(key));
+        }
+        ImGui::NewFrame();
+        panel.draw(940.0f, 340.0f, 800.0f);
+        ImGui::Render();
+        panel.runPendingActions();
+        RemovePressedKey(std::to_string(KeyCharacters::kShift));
+    };
+    frame({});
+    const std::vector<float> start = terrain->heightMap;
+    kChanges[0](*terrain);
+    frame({});
+    const std::vector<float> changed = terrain->heightMap;
+    const uint16_t z = KeyCharacters::ControlCharacter('z'), y = KeyCharacters::ControlCharacter('y');
+    frame({z});
+    EXPECT_EQ(terrain->heightMap, start);
+    frame({KeyCharacters::kShift, z});
+    EXPECT_EQ(terrain->heightMap, changed);
+    frame({z});
+    frame({y});
+    EXPECT_EQ(terrain->heightMap, changed);
+    EXPECT_EQ(panel.undo().history().steps().size(), 2u);
+    ImGui::DestroyContext(context);
 }
 
 } // namespace
