@@ -7,9 +7,11 @@
 #include <memory>
 
 namespace {
-// An ancillary chunk larger than this, or more than this in all, is a hostile file, not a picture.
-constexpr size_t kChunkSizeLimit = size_t{64} << 20;
+// Ancillary chunks (text, colour profiles) inflating to more than this, one or all together, make a
+// hostile file, not a picture. libspng refuses a chunk limit above the total one.
+constexpr size_t kChunkSizeLimit = size_t{8} << 20;
 constexpr size_t kChunkCacheLimit = size_t{16} << 20;
+static_assert(kChunkSizeLimit <= kChunkCacheLimit);
 
 struct ContextFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -22,10 +24,11 @@ std::string Reason(int error) {
 
 Context Decoder(std::span<const uint8_t> bytes, uint32_t maxSide) {
     Context context(spng_ctx_new(0));
-    if (context) {
-        spng_set_image_limits(context.get(), maxSide, maxSide);
-        spng_set_chunk_limits(context.get(), kChunkSizeLimit, kChunkCacheLimit);
-        spng_set_png_buffer(context.get(), bytes.data(), bytes.size());
+    // A limit that does not take would leave the chunks unbounded: no context then.
+    if (context && (spng_set_image_limits(context.get(), maxSide, maxSide) != 0 ||
+                    spng_set_chunk_limits(context.get(), kChunkSizeLimit, kChunkCacheLimit) != 0 ||
+                    spng_set_png_buffer(context.get(), bytes.data(), bytes.size()) != 0)) {
+        context.reset();
     }
     return context;
 }
@@ -60,7 +63,7 @@ PictureSizeRead ReadPngSize(std::span<const uint8_t> bytes) {
     Context context = Decoder(bytes, 0x7fffffff);
     spng_ihdr header{};
     if (!context) {
-        return SizeRefused("PNG: out of memory");
+        return SizeRefused("PNG: the decoder could not be set up");
     }
     if (int error = spng_get_ihdr(context.get(), &header)) {
         return SizeRefused(Reason(error));
@@ -72,7 +75,7 @@ PictureDecode DecodePng(std::span<const uint8_t> bytes, uint32_t maxSide) {
     Context context = Decoder(bytes, maxSide);
     spng_ihdr header{};
     if (!context) {
-        return DecodeRefused("PNG: out of memory");
+        return DecodeRefused("PNG: the decoder could not be set up");
     }
     if (int error = spng_get_ihdr(context.get(), &header)) {
         return DecodeRefused(Reason(error));

@@ -1,5 +1,7 @@
 #include "image/TiffCodec.h"
 
+#include "image/TiffDirectory.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 namespace {
 // No single block libtiff asks for while reading a picture of at most 1024 x 1024 comes near this.
 constexpr tmsize_t kLargestAllocation = tmsize_t{64} << 20;
+// What the first directory's tags may take beyond the file's own length: a sound file's tags lie
+// within it, side by side; only a hostile one points many tags at the same bytes.
+constexpr uint64_t kDirectoryAllowance = uint64_t{1} << 20;
 
 // The bytes libtiff reads through its client procedures, and the first error it reported.
 struct MemorySource {
@@ -89,6 +94,12 @@ struct TiffClose {
 using Tiff = std::unique_ptr<TIFF, TiffClose>;
 
 Tiff Open(MemorySource& source) {
+    const std::optional<uint64_t> cost = TiffDirectoryCost(source.bytes);
+    if (cost && *cost > source.bytes.size() + kDirectoryAllowance) {
+        source.error = "TIFF: its tags would take " + std::to_string(*cost >> 20) +
+                       " MB to read, far more than the file holds";
+        return nullptr;
+    }
     std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
                                                                              TIFFOpenOptionsFree);
     if (!options) {
@@ -173,8 +184,15 @@ template <class Component> bool ReadBlocks(TIFF* tiff, const Layout& layout, std
     }
     const tmsize_t blockBytes = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     const uint64_t needed = uint64_t{blockWidth} * blockHeight * layout.channels * sizeof(Component);
+    // Tile sides are multiples of 16: a tile beyond the picture's sides so rounded is hostile, so the
+    // block read costs no more than the picture itself, whatever its directory claims.
+    constexpr uint32_t kTileStep = 16;
+    const auto rounded = [](uint32_t side) {
+        return (uint64_t{side} + kTileStep - 1) / kTileStep * kTileStep;
+    };
     if (blockWidth < 1 || blockHeight < 1 || blockBytes <= 0 || uint64_t(blockBytes) < needed ||
-        blockBytes > kLargestAllocation) {
+        blockBytes > kLargestAllocation || blockWidth > rounded(layout.width) ||
+        blockHeight > rounded(layout.height)) {
         return false;
     }
     std::vector<uint8_t> block(static_cast<size_t>(blockBytes));
@@ -210,8 +228,7 @@ PictureDecode Decoded(TIFF* tiff, const Layout& layout, float componentMax, cons
 } // namespace
 
 bool IsTiff(std::span<const uint8_t> bytes) {
-    return bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0) ||
-                                 (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
+    return TiffHeaderVariant(bytes).has_value();
 }
 
 PictureSizeRead ReadTiffSize(std::span<const uint8_t> bytes) {

@@ -63,7 +63,11 @@ Bytes ZlibZeros(size_t count) {
     out.putCode(0, 7); // end of block; the few zeros left over are not needed
     Bytes stream{0x78, 0x01};
     stream.insert(stream.end(), out.bytes.begin(), out.bytes.end());
-    stream.insert(stream.end(), 4, 0); // Adler-32, not checked by the decoder
+    // Adler-32 of the zeros written: the first sum stays 1, the second adds 1 per byte.
+    const size_t written = 1 + (count - 1) / 258 * 258;
+    const uint32_t adler = static_cast<uint32_t>(written % 65521) << 16 | 1;
+    stream.resize(stream.size() + 4);
+    PutBigEndian32(stream, stream.size() - 4, adler);
     return stream;
 }
 
@@ -110,6 +114,78 @@ Bytes InflatingPng(size_t inflatedBytes) {
     AppendChunk(png, "IDAT", ZlibZeros(inflatedBytes));
     AppendChunk(png, "IEND", {});
     return png;
+}
+
+Bytes PngWithInflatingChunks(const char* type, size_t inflatedBytes, int count) {
+    Bytes png = GreyPng(16, 16);
+    const Bytes end(png.end() - 12, png.end()); // IEND
+    png.resize(png.size() - 12);
+    const Bytes header(png.begin(), png.begin() + 33); // signature and IHDR
+    Bytes chunks;
+    const Bytes zeros = ZlibZeros(inflatedBytes);
+    for (int k = 0; k < count; ++k) {
+        // Keyword, then what the type puts before its stream: compression method (zTXt, iCCP), or
+        // the compression flag and method with empty language and translated keyword (iTXt).
+        Bytes data{'k', static_cast<uint8_t>('a' + k), 0};
+        const Bytes before = std::strcmp(type, "iTXt") == 0 ? Bytes{1, 0, 0, 0} : Bytes{0};
+        data.insert(data.end(), before.begin(), before.end());
+        data.insert(data.end(), zeros.begin(), zeros.end());
+        AppendChunk(chunks, type, data);
+    }
+    Bytes out = header;
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    out.insert(out.end(), png.begin() + 33, png.end());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
+Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big) {
+    constexpr uint32_t kSide = 16;
+    struct Entry {
+        uint16_t tag, type;
+        uint64_t count, value;
+    };
+    const uint64_t entries = 9 + static_cast<uint64_t>(sharedTags);
+    const uint64_t directory = big ? 16 : 8;
+    const uint64_t pixelsAt = directory + (big ? 8 + entries * 20 + 8 : 2 + entries * 12 + 4);
+    const uint64_t sharedAt = pixelsAt + kSide * kSide;
+    std::vector<Entry> fields = {{256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 1, 8},
+                                 {259, 3, 1, 1},     {262, 3, 1, 1},     {273, 4, 1, pixelsAt},
+                                 {277, 3, 1, 1},     {278, 3, 1, kSide}, {279, 4, 1, kSide * kSide}};
+    // Private tags, in ascending order after the image's own, of undefined bytes.
+    for (int k = 0; k < sharedTags; ++k) {
+        fields.push_back({static_cast<uint16_t>(40000 + k), 7, sharedBytes, sharedAt});
+    }
+    Bytes out;
+    auto put = [&out](uint64_t value, int width) {
+        for (int k = 0; k < width; ++k) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * k)));
+        }
+    };
+    out = {'I', 'I'};
+    if (big) {
+        put(43, 2);
+        put(8, 2);
+        put(0, 2);
+        put(directory, 8);
+        put(entries, 8);
+    } else {
+        put(42, 2);
+        put(directory, 4);
+        put(entries, 2);
+    }
+    for (const Entry& field : fields) {
+        put(field.tag, 2);
+        put(field.type, 2);
+        put(field.count, big ? 8 : 4);
+        put(field.value, big ? 8 : 4);
+    }
+    put(0, big ? 8 : 4); // no next directory
+    for (uint32_t k = 0; k < kSide * kSide; ++k) {
+        out.push_back(static_cast<uint8_t>(k));
+    }
+    out.resize(out.size() + sharedBytes);
+    return out;
 }
 
 Bytes JpegWithOversizedHuffmanTable() {

@@ -13,6 +13,13 @@ Bytes GreyPng(int width, int height);
 Bytes PngClaimingSize(uint32_t width, uint32_t height);
 // A 1 x 1 PNG whose image data inflates to inflatedBytes zeros, about 160 times its size.
 Bytes InflatingPng(size_t inflatedBytes);
+// A 16 x 16 grey PNG with count ancillary chunks of the type ("zTXt", "iTXt", "iCCP") before its
+// image data, each holding a stream of inflatedBytes zeros, about 160 times its size.
+Bytes PngWithInflatingChunks(const char* type, size_t inflatedBytes, int count);
+// A 16 x 16 TIFF (BigTIFF when big) of 8-bit grey levels 0 to 255, top row first, written by hand,
+// with sharedTags private tags that all point at one block of sharedBytes: small on disk, sharedTags
+// times the block to read.
+Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big);
 // A 16 x 16 JPEG whose first Huffman table claims more than 256 codes.
 Bytes JpegWithOversizedHuffmanTable();
 // A binary PGM whose width has more digits than an int holds.

@@ -1,0 +1,123 @@
+// Small files that inflate to, or make a decoder read, far more than any picture: every reader of
+// pictures refuses them at once, within a gigabyte of address space, for the reason of the bound
+// that stops them (not for running out of memory).
+#include "image/PictureDecoding.h"
+#include "support/BadFiles.h"
+#include "support/TemporaryFolder.h"
+#include "terrain/HeightMapImport.h"
+#include "terrain/SourcePicture.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// AddressSanitizer reserves terabytes of address space for itself: no limit in its builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMayLimitAddressSpace = false;
+#elif defined(__has_feature)
+constexpr bool kMayLimitAddressSpace = !__has_feature(address_sanitizer);
+#else
+constexpr bool kMayLimitAddressSpace = true;
+#endif
+
+constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
+
+struct Bomb {
+    const char* name;
+    const char* extension;
+    Bytes (*make)();
+    const char* reason;
+};
+
+const char* const kChunkLimit = "reached chunk/cache limits";
+const char* const kTagLimit = "its tags would take";
+
+// Each fits the gigabyte, so that without its bound it would be accepted after costing hundreds of
+// megabytes.
+const Bomb kBombs[] = {
+    {"zTXt", ".png", [] { return PngWithInflatingChunks("zTXt", size_t{64} << 20, 1); }, kChunkLimit},
+    {"iTXt", ".png", [] { return PngWithInflatingChunks("iTXt", size_t{64} << 20, 1); }, kChunkLimit},
+    {"iCCP", ".png", [] { return PngWithInflatingChunks("iCCP", size_t{64} << 20, 1); }, kChunkLimit},
+    // Each chunk under the limit of one, together over the limit of all.
+    {"SixZTxt", ".png", [] { return PngWithInflatingChunks("zTXt", size_t{6} << 20, 6); }, kChunkLimit},
+    {"TiffTags", ".tif", [] { return HandMadeTiff(200, 4u << 20, false); }, kTagLimit},
+    {"BigTiffTags", ".tif", [] { return HandMadeTiff(200, 4u << 20, true); }, kTagLimit},
+};
+
+// One way into the decoders: the refusal's reason, or nothing when the file was accepted.
+struct Reader {
+    const char* name;
+    std::string (*refusal)(const std::string& path);
+};
+
+const Reader kReaders[] = {
+    {"SourcePicture",
+     [](const std::string& path) {
+         const SourcePictureLoad load = LoadSourcePicture(path);
+         return load.picture ? std::string() : load.cause;
+     }},
+    {"HeightMap",
+     [](const std::string& path) {
+         const HeightMapOpen open = OpenHeightMap(path);
+         return open.map ? std::string() : open.error;
+     }},
+    {"Texture",
+     [](const std::string& path) {
+         const PictureDecode decode = DecodePictureFile(path, 1024);
+         return decode.picture ? std::string() : decode.reason;
+     }},
+};
+
+// In the death test's child: exits with 1 and the reason when the file is refused, 0 when accepted.
+[[noreturn]] void ReadWithinAGigabyte(const Reader& reader, const std::string& path) {
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    if (kMayLimitAddressSpace && setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::exit(3);
+    }
+    const std::string refusal = reader.refusal(path);
+    std::fprintf(stderr, "%s\n", refusal.empty() ? "accepted" : refusal.c_str());
+    std::exit(refusal.empty() ? 0 : 1);
+}
+
+class PictureBomb : public testing::TestWithParam<std::tuple<Bomb, Reader>> {};
+
+TEST_P(PictureBomb, IsRefusedByItsBoundWithinAGigabyte) {
+    const auto& [bomb, reader] = GetParam();
+    TemporaryFolder folder;
+    const std::string path = folder.file(std::string("bomb") + bomb.extension);
+    const Bytes bytes = bomb.make();
+    ASSERT_LT(bytes.size(), size_t{16} << 20);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadWithinAGigabyte(reader, path), testing::ExitedWithCode(1), bomb.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bombs, PictureBomb,
+                         testing::Combine(testing::ValuesIn(kBombs), testing::ValuesIn(kReaders)),
+                         [](const testing::TestParamInfo<PictureBomb::ParamType>& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    std::get<1>(test.param).name;
+                         });
+
+// BigTIFF holds the same picture as the classic form, with wider offsets: both read alike.
+TEST(BigTiff, GivesTheSamePictureAsTheClassicForm) {
+    const Bytes classic = HandMadeTiff(0, 0, false);
+    const Bytes big = HandMadeTiff(0, 0, true);
+    const PictureDecode fromClassic = DecodePicture(classic, 1024);
+    const PictureDecode fromBig = DecodePicture(big, 1024);
+    ASSERT_TRUE(fromClassic.picture) << fromClassic.reason;
+    ASSERT_TRUE(fromBig.picture) << fromBig.reason;
+    EXPECT_EQ(fromBig.picture->width(), 16u);
+    EXPECT_EQ(fromBig.picture->components(), fromClassic.picture->components());
+    const auto& levels = std::get<std::vector<uint8_t>>(fromBig.picture->components());
+    EXPECT_EQ(levels.front(), 0);
+    EXPECT_EQ(levels.back(), 255);
+}
+
+} // namespace
