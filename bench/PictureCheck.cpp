@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     for (int k = 1; k < argc; ++k) {
         const SourcePictureLoad load = LoadSourcePicture(argv[k]);
-        std::printf("%s: %s\n", argv[k], load.picture ? "accepted" : load.error.c_str());
+        std::printf("%s: %s\n", argv[k], load.picture ? "accepted" : RefusalWithCause(load).c_str());
     }
     return 0;
 }
