@@ -1,6 +1,7 @@
 #include "terrain/BackgroundErosion.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 BackgroundErosion::~BackgroundErosion() {
@@ -18,15 +19,26 @@ void BackgroundErosion::start(std::vector<float> heights, uint16_t size, const E
     steps_ = settings.steps;
     lastOffer_ = std::chrono::steady_clock::now();
     failure_ = nullptr;
-    worker_ = std::thread([this, heights = std::move(heights), size, settings, threadCount] {
-        try {
-            result_ = ErodeHeightMap(heights, size, settings, threadCount, &control_,
-                                     ErosionPriority::belowTheView);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-        finished_.store(true, std::memory_order_release);
-    });
+    pending_ = true;
+    run_ = Run{std::move(heights), size, settings, threadCount};
+    try {
+        worker_ = std::thread([this] { erode(); });
+    } catch (const std::system_error&) {
+        // No thread to spare (out of memory for its stack, or the limit of processes reached): the
+        // run is done here, holding the view up meanwhile, rather than not at all.
+        erode();
+    }
+}
+
+void BackgroundErosion::erode() {
+    try {
+        result_ = ErodeHeightMap(run_.heights, run_.size, run_.settings, run_.threadCount, &control_,
+                                 ErosionPriority::belowTheView);
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    run_.heights = {};
+    finished_.store(true, std::memory_order_release);
 }
 
 // Only the run's own thread calls this, so lastOffer_ needs no lock.
@@ -41,11 +53,14 @@ void BackgroundErosion::offer(const Erosion& erosion) {
 }
 
 void BackgroundErosion::cancel() {
-    if (!worker_.joinable())
+    if (!pending_)
         return;
     control_.cancel = true;
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
+    pending_ = false;
     result_.reset();
+    failure_ = nullptr;
     const std::lock_guard<std::mutex> lock(partialMutex_);
     partial_.reset();
 }
@@ -64,9 +79,11 @@ std::optional<PartialErosion> BackgroundErosion::takePartial() {
 }
 
 std::optional<ErodedTerrain> BackgroundErosion::takeResult() {
-    if (!worker_.joinable() || !finished_.load(std::memory_order_acquire))
+    if (!pending_ || !finished_.load(std::memory_order_acquire))
         return std::nullopt;
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
+    pending_ = false;
     {
         const std::lock_guard<std::mutex> lock(partialMutex_);
         partial_.reset();

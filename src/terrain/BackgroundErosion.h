@@ -34,14 +34,15 @@ class BackgroundErosion {
     static constexpr std::chrono::milliseconds kPartialInterval{200};
 
     // Starts eroding a copy of the map on threadCount threads (0: all cores), after cancelling a
-    // run still going.
+    // run still going. When no thread can start, the run is done before this returns, on the
+    // caller's thread alone.
     void start(std::vector<float> heights, uint16_t size, const ErosionSettings& settings, int threadCount);
     // Stops the run at its next time step and waits for it; its result is dropped.
     void cancel();
     // Stops the run at its next time step; its result, of the steps done, comes as a finished one.
     void stop();
     // True from start until the result has been taken or the run cancelled.
-    bool busy() const { return worker_.joinable(); }
+    bool busy() const { return pending_; }
     // The share of the time steps done, 0 to 1.
     float progress() const;
     // The newest map the run offered since the last call; nothing if none.
@@ -51,10 +52,23 @@ class BackgroundErosion {
     std::optional<ErodedTerrain> takeResult();
 
   private:
+    // What start was given, kept here so that the run can still be done when no thread starts.
+    struct Run {
+        std::vector<float> heights;
+        uint16_t size = 0;
+        ErosionSettings settings;
+        int threadCount = 0;
+    };
+
+    void erode();
     void offer(const Erosion& erosion);
 
     std::chrono::milliseconds partialInterval_;
+    Run run_;
     std::thread worker_;
+    // From start until the result is taken or the run cancelled; the run may have been done on the
+    // caller's thread when no worker could start.
+    bool pending_ = false;
     ErosionRunControl control_;
     std::atomic<bool> finished_{false};
     int steps_ = 0;

@@ -35,6 +35,7 @@
 // the water on the map is the rain less evaporation and outflow.
 #include "terrain/Erosion.h"
 
+#include "terrain/StartableThreads.h"
 #include "terrain/YieldingThreads.h"
 
 #include <oneapi/tbb/blocked_range.h>
@@ -47,6 +48,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 
 namespace {
 constexpr float kMapWidthInHeights = kGroundExtent / kHeightScaleRange.start;
@@ -418,12 +420,11 @@ double Erosion::waterVolume() const {
     return sum(water);
 }
 
-std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
-                                            const ErosionSettings& settings, int threadCount,
-                                            ErosionRunControl* control, ErosionPriority priority) {
-    // More threads than cores only slow the run down (and make oneTBB warn): the cores are the most.
-    const bool fewer = threadCount > 0 && threadCount < tbb::info::default_concurrency();
-    tbb::task_arena arena(fewer ? threadCount : tbb::task_arena::automatic);
+namespace {
+
+std::optional<ErodedTerrain> ErodeInArena(tbb::task_arena& arena, const std::vector<float>& heights,
+                                          uint16_t size, const ErosionSettings& settings,
+                                          ErosionRunControl* control, ErosionPriority priority) {
     std::optional<YieldingThreads> yielding;
     if (priority == ErosionPriority::belowTheView)
         yielding.emplace(arena);
@@ -445,4 +446,27 @@ std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, u
             return std::nullopt;
         return erosion.finish();
     });
+}
+
+} // namespace
+
+std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, uint16_t size,
+                                            const ErosionSettings& settings, int threadCount,
+                                            ErosionRunControl* control, ErosionPriority priority) {
+    // More threads than cores only slow the run down (and make oneTBB warn): the cores are the most.
+    const int cores = tbb::info::default_concurrency();
+    const int wanted = threadCount > 0 && threadCount < cores ? threadCount : cores;
+    // Only as many workers as can start now; with none, the calling thread erodes alone.
+    tbb::task_arena arena(1 + StartableThreads(wanted - 1));
+    if (arena.max_concurrency() == 1)
+        return ErodeInArena(arena, heights, size, settings, control, priority);
+    try {
+        return ErodeInArena(arena, heights, size, settings, control, priority);
+    } catch (const std::runtime_error&) {
+        // oneTBB says so when a worker it started from this thread could not start after all. The
+        // result does not depend on the thread count, so the calling thread erodes alone, from the
+        // start; a fault of the erosion's own comes again and goes on up.
+        tbb::task_arena alone(1);
+        return ErodeInArena(alone, heights, size, settings, control, priority);
+    }
 }
