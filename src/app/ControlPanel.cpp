@@ -67,7 +67,7 @@ void ControlPanel::draw(float x, float width, float height) {
     takeShortcuts();
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     probe_.update(mouse.x < x ? std::optional(std::array{mouse.x, mouse.y}) : std::nullopt,
-                  terrain_.heightMap, terrain_.heightMapSize);
+                  terrain_.drawnRevision(), terrain_.heightMap, terrain_.heightMapSize);
     help_.draw();
     drawLegend();
     layout_.clear();

@@ -346,6 +346,7 @@ void FractalTerrain::uploadHeightMap() {
     resources_.uploadHeightMap(heightMap, heightMapSize);
     uploadMilliseconds_ = MillisecondsSince(began);
     drawing_.heightMapChanged();
+    ++drawnRevision_;
 }
 
 // ---- Erosion ----
@@ -464,7 +465,11 @@ TerrainLook FractalTerrain::frameLook() const {
 void FractalTerrain::render() {
     collectErosion();
     Timer(true);
-    drawing_.draw(frameLook(), meshIndexForCurrentSize(), overlayTexture(), heightMap, heightMapSize);
+    if (const TerrainLook now = frameLook(); now != drawnLook_) {
+        drawnLook_ = now;
+        ++drawnRevision_;
+    }
+    drawing_.draw(drawnLook_, meshIndexForCurrentSize(), overlayTexture(), heightMap, heightMapSize);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }
 

@@ -137,6 +137,10 @@ class FractalTerrain : public SceneNode {
     // What the corner overlay draws: the heights, or the chosen mask once there are masks.
     GLuint overlayTexture() const;
 
+    // Changes whenever the frames draw another height map, or draw it another way (height scale, water,
+    // mode, filtering, level of detail), so that what lies under a still pointer may have moved.
+    uint64_t drawnRevision() const { return drawnRevision_; }
+
     // The triangles of the last frame, and the level of detail's last selection.
     const TriangleCounts& trianglesDrawn() const { return drawing_.triangles(); }
     const TerrainLod& lod() const { return drawing_.lod(); }
@@ -202,6 +206,8 @@ class FractalTerrain : public SceneNode {
     ErosionSettings runningErosion_;
     // What was on screen before the run that goes on.
     ShownTerrain beforeRun_;
+    TerrainLook drawnLook_;
+    uint64_t drawnRevision_ = 0;
 };
 
 // Set by the constructor; main keeps the terrain alive in a shared_ptr.

@@ -8,29 +8,31 @@
 
 #include <cmath>
 
-void PointerProbe::update(std::optional<std::array<float, 2>> pointer, std::span<const float> heightMap,
-                          uint16_t size) {
+void PointerProbe::update(std::optional<std::array<float, 2>> pointer, uint64_t drawnRevision,
+                          std::span<const float> heightMap, uint16_t size) {
     if (std::optional<float> depth = readback_.take(); depth && pending_) {
         sample_ = sampleAt(*pending_, *depth, heightMap, size);
         shown_ = pending_;
         pending_.reset();
     }
-    const std::optional<Request> request = pointer ? requestFor(*pointer) : std::nullopt;
+    const std::optional<Request> request = pointer ? requestFor(*pointer, drawnRevision) : std::nullopt;
     if (!request || size == 0) {
         sample_.reset();
         shown_.reset();
         pending_.reset();
         return;
     }
-    // A still pointer over a still view reads nothing.
+    // A still pointer over a still view of the same terrain reads nothing.
     if (request != (pending_ ? pending_ : shown_)) {
         readback_.request(request->windowX, request->windowY);
         pending_ = request;
     }
 }
 
-std::optional<PointerProbe::Request> PointerProbe::requestFor(const std::array<float, 2>& pointer) {
+std::optional<PointerProbe::Request> PointerProbe::requestFor(const std::array<float, 2>& pointer,
+                                                              uint64_t drawnRevision) {
     Request request;
+    request.drawnRevision = drawnRevision;
     request.viewport = CurrentViewport();
     const float windowX = std::floor(pointer[0]);
     const float windowY = static_cast<float>(request.viewport[3]) - 1.0f - std::floor(pointer[1]);

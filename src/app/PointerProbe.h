@@ -2,8 +2,8 @@
 // What lies under the mouse pointer in the render view: the depth buffer read back at the pointer,
 // turned into a scene point, and the height-map sample under it. Updated after the scene is drawn
 // and before the panel is, with the view's matrices still in GL. The depth is read only when the
-// pointer or the view moved, through a pixel buffer, and taken a frame or so later, so the read
-// never makes the frame wait for the GL.
+// pointer, the view or what the terrain draws changed, through a pixel buffer, and taken a frame or
+// so later, so the read never makes the frame wait for the GL.
 #include "engine/DepthReadback.h"
 #include "engine/Types.h"
 
@@ -23,8 +23,9 @@ struct PointerSample {
 class PointerProbe {
   public:
     // The pointer at (x, y) pixels from the view's top-left corner, or nothing when it is not over
-    // the view.
-    void update(std::optional<std::array<float, 2>> pointer, std::span<const float> heightMap, uint16_t size);
+    // the view; drawnRevision changes whenever the terrain is drawn otherwise (another map, scale...).
+    void update(std::optional<std::array<float, 2>> pointer, uint64_t drawnRevision,
+                std::span<const float> heightMap, uint16_t size);
     // The sample of the last depth taken; nothing off the terrain or away from the view.
     const std::optional<PointerSample>& sample() const { return sample_; }
 
@@ -36,10 +37,11 @@ class PointerProbe {
         matrix44f modelview{1.0f};
         matrix44f projection{1.0f};
         std::array<int, 4> viewport{};
+        uint64_t drawnRevision = 0;
         bool operator==(const Request&) const = default;
     };
 
-    static std::optional<Request> requestFor(const std::array<float, 2>& pointer);
+    static std::optional<Request> requestFor(const std::array<float, 2>& pointer, uint64_t drawnRevision);
     static std::optional<PointerSample> sampleAt(const Request& request, float depth,
                                                  std::span<const float> heightMap, uint16_t size);
 

@@ -14,4 +14,5 @@ struct RenderChoices {
     float lodTolerance = kLodToleranceRange.start;
     // What the corner overlay shows once the erosion has left masks.
     TerrainOverlay overlayShows = TerrainOverlay::heights;
+    bool operator==(const RenderChoices&) const = default;
 };

@@ -22,6 +22,7 @@ struct TerrainLook {
     bool bilinear = false;
     // Through the level-of-detail patches: chosen, or the map is larger than the largest grid.
     bool levelOfDetail = false;
+    bool operator==(const TerrainLook&) const = default;
 };
 
 // The triangles of a frame's terrain pass: those drawn, and those the full-detail grid's culled

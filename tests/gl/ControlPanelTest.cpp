@@ -599,6 +599,62 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthOnlyAfterAMoveAndALaterFrame) {
     EXPECT_TRUE(FramesUntilSample([&] { frame(moved, false); }, panel, false));
 }
 
+// Under a still pointer and a still view the depth is read again once the terrain is drawn otherwise:
+// a later frame shows the point of the new surface, raised by the new height scale, or at its place
+// on another map (a sample of the map before would lie at another place on one of twice the side).
+TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt) {
+    auto atItsPlace = [&](const PointerSample& sample) {
+        const int n = terrain->heightMapSize;
+        return sample.column < n && sample.row < n &&
+               sample.height == terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column] &&
+               std::abs(sample.sceneX - (sample.column * 512.0f / n - 256.0f)) < 512.0f / n + 0.01f;
+    };
+    auto raisedByTheScale = [&](const PointerSample& sample) {
+        const float raised =
+            std::max(sample.height, terrain->waterSlider.floatValue()) * terrain->scaleSlider.floatValue();
+        return atItsPlace(sample) && std::abs(sample.sceneY - raised) < 3.0f;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        std::function<bool(const PointerSample&)> shown;
+    };
+    const Change changes[] = {
+        {"a lower height scale", [&] { terrain->scaleSlider.setDoubleValue(20.0); }, raisedByTheScale},
+        {"another map",
+         [&] {
+             terrain->subdivisionSlider.setIntValue(terrain->subdivisionSlider.intValue() + 1);
+             terrain->rebuild(terrain);
+         },
+         atItsPlace},
+    };
+    const MeshSettings mesh = terrain->recipe.mesh;
+    const int steps = terrain->subdivisionSlider.intValue();
+    terrain->look.renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    const ImVec2 still(470.0f, 400.0f);
+    auto drawnFrame = [&] {
+        scene->render();
+        frame(still, false);
+    };
+    ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const PointerSample before = *panel.underPointer();
+        change.apply();
+        ASSERT_FALSE(change.shown(before)) << "the change leaves the sample as it was";
+        int frames = 0;
+        do {
+            drawnFrame();
+        } while (!(panel.underPointer() && change.shown(*panel.underPointer())) && ++frames < 100);
+        EXPECT_TRUE(panel.underPointer() && change.shown(*panel.underPointer()))
+            << "still the point of the surface before, at " << before.sceneX << ", " << before.sceneY;
+    }
+    terrain->recipe.mesh = mesh;
+    terrain->subdivisionSlider.setIntValue(steps);
+    terrain->rebuild(terrain);
+}
+
 } // namespace
 
 // The Export section's maps: each button saves through the save panel at the map's side; the splat
