@@ -18,6 +18,8 @@ class CocoaOpenGLView {
     void prepareOpenGL();
     void reshape();
     void drawRect();
+    // The design's answers to the window system, kept by their names; the SDL host sends every key
+    // and the first click to the view without asking.
     bool acceptsFirstResponder() const { return true; }
     bool acceptsFirstMouse() const { return true; }
     // character is the first UTF-16 code unit of the key's text (F1 = 0xF704 ... ).

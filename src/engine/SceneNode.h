@@ -43,6 +43,7 @@ class SceneNode : public std::enable_shared_from_this<SceneNode> {
     const std::shared_ptr<SceneNode>& relativeModeTarget() const { return relativeModeTarget_; }
     void setRelativeModeTarget(std::shared_ptr<SceneNode> target) { relativeModeTarget_ = std::move(target); }
     int32_t relativeModeAxisConfiguration() const { return relativeModeAxisConfiguration_; }
+    // One of the design's operations, kept by its name; nothing in the viewer calls it.
     void setRelativeModeAxisConfiguration(int32_t value) { relativeModeAxisConfiguration_ = value; }
     int32_t axisConfiguration() const { return axisConfiguration_; }
     void setAxisConfiguration(int32_t value) { axisConfiguration_ = value; }

@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +31,6 @@ struct EnginePreset {
     std::vector<uint16_t> sides;
 };
 
-std::span<const EnginePreset> EnginePresets();
 // Any letter case; nothing for an unknown name.
 const EnginePreset* EnginePresetNamed(std::string_view name);
 // "Unity, Unreal, Godot": for messages and --help.

@@ -364,11 +364,3 @@ void WriteRecipeFile(const std::string& path, const TerrainRecipe& recipe) {
     file.write(text.data(), text.size());
     file.commit();
 }
-
-std::vector<std::string> RecipeKeyDescriptions() {
-    std::vector<std::string> lines = {"version: " + std::to_string(kRecipeVersion)};
-    for (const RecipeKey& key : Keys()) {
-        lines.push_back(key.path + ": " + key.takes);
-    }
-    return lines;
-}

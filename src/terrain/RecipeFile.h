@@ -30,5 +30,3 @@ RecipeRead ParseRecipe(std::string_view text, const std::string& name,
 RecipeRead ReadRecipeFile(const std::string& path, std::span<const std::string> builtInPictures);
 // Through AtomicFile; failures throw ExportError naming the file.
 void WriteRecipeFile(const std::string& path, const TerrainRecipe& recipe);
-// "key: type and range" for every key, for the README and --help.
-std::vector<std::string> RecipeKeyDescriptions();
