@@ -87,8 +87,7 @@ PictureDecode DecodePng(std::span<const uint8_t> bytes, uint32_t maxSide) {
 }
 
 std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture,
-                                              std::span<const std::pair<std::string, std::string>> texts,
-                                              PngEffort effort) {
+                                              std::span<const std::pair<std::string, std::string>> texts) {
     if (std::holds_alternative<std::vector<float>>(picture.components())) {
         return std::nullopt;
     }
@@ -97,10 +96,6 @@ std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture,
         return std::nullopt;
     }
     spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    if (effort == PngEffort::Fast) {
-        spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
-        spng_set_option(context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
-    }
     const bool sixteenBit = std::holds_alternative<std::vector<uint16_t>>(picture.components());
     spng_ihdr header{};
     header.width = picture.width();

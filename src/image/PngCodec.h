@@ -15,13 +15,8 @@ PictureSizeRead ReadPngSize(std::span<const uint8_t> bytes);
 // Pictures of at most 8 bits come out as RGBA8, 16-bit ones as RGBA16; transparency chunks apply.
 PictureDecode DecodePng(std::span<const uint8_t> bytes, uint32_t maxSide);
 
-// How hard the encoder works: Small is zlib's default level with every filter tried; Fast is level 1
-// with the Up filter alone, for large maps whose writing must keep pace with the disk.
-enum class PngEffort { Small, Fast };
-
 // The PNG file of an 8- or 16-bit picture (grey, grey and alpha, RGB or RGBA), components written as
 // stored, with a tEXt chunk for each (keyword, text); nothing for a float picture or when the encoder
-// fails.
-std::optional<std::vector<uint8_t>> EncodePng(const Picture& picture,
-                                              std::span<const std::pair<std::string, std::string>> texts = {},
-                                              PngEffort effort = PngEffort::Small);
+// fails. zlib's default level with every filter tried: small files (large maps use MapPng.h).
+std::optional<std::vector<uint8_t>>
+EncodePng(const Picture& picture, std::span<const std::pair<std::string, std::string>> texts = {});

@@ -1,8 +1,7 @@
 #include "terrain/ColourMapExport.h"
 
-#include "image/PngCodec.h"
-#include "terrain/AtomicFile.h"
-#include "terrain/ExportError.h"
+#include "image/Picture.h"
+#include "terrain/MapPng.h"
 #include "terrain/SurfaceSampler.h"
 
 #include <tbb/blocked_range.h>
@@ -114,13 +113,5 @@ std::vector<uint8_t> ColourMapPixels(const HeightMapView& map, const MeshSetting
 
 void WriteColourMap(const std::string& path, const HeightMapView& map, const MeshSettings& settings,
                     const std::array<MipmappedTexture, 5>& textures) {
-    const std::optional<std::vector<uint8_t>> png =
-        EncodePng(Picture(map.size, map.size, 3, ColourMapPixels(map, settings, textures), 255.0f), {},
-                  PngEffort::Fast);
-    if (!png) {
-        throw ExportError("Can't write " + path + ": the PNG encoder failed");
-    }
-    AtomicFile file(path);
-    file.write(png->data(), png->size());
-    file.commit();
+    WriteMapPng(path, Picture(map.size, map.size, 3, ColourMapPixels(map, settings, textures), 255.0f));
 }

@@ -1,8 +1,7 @@
 #include "terrain/NormalMapExport.h"
 
-#include "image/PngCodec.h"
-#include "terrain/AtomicFile.h"
-#include "terrain/ExportError.h"
+#include "image/Picture.h"
+#include "terrain/MapPng.h"
 #include "terrain/SurfaceSampler.h"
 
 #include <tbb/blocked_range.h>
@@ -43,13 +42,6 @@ void WriteNormalMap(const std::string& path, const HeightMapView& map, const Mes
     } else {
         stored = std::vector<uint8_t>(components.begin(), components.end());
     }
-    const std::optional<std::vector<uint8_t>> png =
-        EncodePng(Picture(map.size, map.size, 3, std::move(stored), format.bits == 16 ? 65535.0f : 255.0f),
-                  {}, PngEffort::Fast);
-    if (!png) {
-        throw ExportError("Can't write " + path + ": the PNG encoder failed");
-    }
-    AtomicFile file(path);
-    file.write(png->data(), png->size());
-    file.commit();
+    WriteMapPng(path,
+                Picture(map.size, map.size, 3, std::move(stored), format.bits == 16 ? 65535.0f : 255.0f));
 }

@@ -1,8 +1,7 @@
 #include "terrain/SplatMapExport.h"
 
-#include "image/PngCodec.h"
-#include "terrain/AtomicFile.h"
-#include "terrain/ExportError.h"
+#include "image/Picture.h"
+#include "terrain/MapPng.h"
 #include "terrain/SurfaceSampler.h"
 
 #include <glm/geometric.hpp>
@@ -83,16 +82,6 @@ class Normalised {
     float scale_ = 0.0f;
 };
 
-void WritePng(const std::string& path, const Picture& picture) {
-    const std::optional<std::vector<uint8_t>> png = EncodePng(picture, {}, PngEffort::Fast);
-    if (!png) {
-        throw ExportError("Can't write " + path + ": the PNG encoder failed");
-    }
-    AtomicFile file(path);
-    file.write(png->data(), png->size());
-    file.commit();
-}
-
 } // namespace
 
 std::vector<uint8_t> SplatWeights(const SplatInputs& inputs, const SplatRules& rules) {
@@ -146,7 +135,7 @@ void WriteSplatMaps(const std::string& path, const SplatInputs& inputs, const Sp
         for (size_t i = 0; i < grey.size(); ++i) {
             grey[i] = weights[4 * i + layer];
         }
-        WritePng(layers[layer], Picture(side, side, 1, std::move(grey), 255.0f));
+        WriteMapPng(layers[layer], Picture(side, side, 1, std::move(grey), 255.0f));
     }
-    WritePng(path, Picture(side, side, 4, std::move(weights), 255.0f));
+    WriteMapPng(path, Picture(side, side, 4, std::move(weights), 255.0f));
 }
