@@ -82,6 +82,7 @@ void ControlPanel::draw(float x, float width, float height) {
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PushItemWidth(-1.0f);
+    drawRestoreOffer();
     drawFile();
     drawMapExports();
     drawSource();
@@ -139,6 +140,9 @@ bool ControlPanel::runPendingActions() {
         action();
     }
     undo_.noteState(controlHeld_);
+    if (session_ != nullptr && undo_.history().isCurrent(terrain_.recipe, terrain_.shownRecipe())) {
+        session_->keep(terrain_.shownRecipe());
+    }
     return !actions.empty();
 }
 
@@ -372,6 +376,37 @@ void ControlPanel::drawErosion() {
     case ErosionAction::none:
         break;
     }
+}
+
+void ControlPanel::drawRestoreOffer() {
+    if (!restoreOffer_) {
+        return;
+    }
+    constexpr const char* kTitle = "Restore the last session?";
+    if (!ImGui::IsPopupOpen(kTitle)) {
+        ImGui::OpenPopup(kTitle);
+    }
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
+                            ImVec2(0.5f, 0.5f));
+    if (!ImGui::BeginPopupModal(kTitle, nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+        return;
+    }
+    ImGui::TextUnformatted("Hillscape did not quit cleanly last time.\nRestore the terrain it showed?");
+    const bool restore = ImGui::Button("Restore");
+    placeItem("restore.yes");
+    ImGui::SameLine();
+    const bool decline = ImGui::Button("Start anew");
+    placeItem("restore.no");
+    if (restore) {
+        later([this, left = *restoreOffer_] { terrain_.applyRecipe(left, "The last session's recipe"); });
+    }
+    if (restore || decline) {
+        restoreOffer_.reset();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
 }
 
 void ControlPanel::drawHistory() {

@@ -9,6 +9,7 @@
 #include "app/PointerProbe.h"
 #include "app/RecentRecipes.h"
 #include "app/RecipeActions.h"
+#include "app/SessionRecipe.h"
 #include "app/TerrainUndo.h"
 #include "terrain/WorldLimits.h"
 
@@ -42,6 +43,11 @@ class ControlPanel {
     // A file dropped onto the window becomes the source picture after the frame, or the recipe it is.
     void dropFile(const std::string& path);
     RecipeActions& recipes() { return recipes_; }
+    // From now on the recipe on screen is kept in session whenever a step settles.
+    void keepSessionIn(SessionRecipe& session) { session_ = &session; }
+    // Asks, once, whether to make the terrain of the last session, which did not quit cleanly.
+    void offerRestore(const TerrainRecipe& left) { restoreOffer_ = left; }
+    bool offersRestore() const { return restoreOffer_.has_value(); }
     const RecentRecipes& recentRecipes() const { return recentRecipes_; }
     // From now on, the file at path holds where the controls lie whenever that changes.
     void recordLayoutTo(std::string path) { layoutPath_ = std::move(path); }
@@ -77,6 +83,8 @@ class ControlPanel {
     void drawErosion();
     // The undo steps, the current one marked; a click goes to a step.
     void drawHistory();
+    // The question whether to restore the last session, while it is open.
+    void drawRestoreOffer();
     // Keys the panel handles, taken from pressedKeys.
     void takeShortcuts();
     void drawCameraButtons();
@@ -97,6 +105,8 @@ class ControlPanel {
     RecentRecipes recentRecipes_;
     RecipeActions recipes_;
     TerrainUndo undo_;
+    SessionRecipe* session_ = nullptr;
+    std::optional<TerrainRecipe> restoreOffer_;
     // A control was held (dragged, typed into) when the panel was last drawn.
     bool controlHeld_ = false;
     // The history's current step when the list was last drawn, to scroll to it when it moves.

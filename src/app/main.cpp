@@ -6,6 +6,8 @@
 #include "app/ControlPanel.h"
 #include "app/FractalTerrain.h"
 #include "app/Options.h"
+#include "app/SessionRecipe.h"
+#include "app/SourcePictureChooser.h"
 #include "app/StartOptions.h"
 #include "app/TerrainSimulation.h"
 #include "app/WorldCommand.h"
@@ -64,7 +66,14 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         auto terrain = std::make_shared<FractalTerrain>();
         terrain->awakeFromNib(options.picture.value_or(""));
         ApplyStartOptions(*terrain, options);
-        ControlPanel panel(*terrain, options.settingsFolder);
+        ControlPanel panel(*terrain, WritesSettings(options) ? options.settingsFolder : "");
+        SessionRecipe session(KeepsSession(options) ? options.settingsFolder : "");
+        if (session.claim(SourcePictureChooser::builtInTitles())) {
+            panel.keepSessionIn(session);
+            if (session.leftBehind()) {
+                panel.offerRestore(*session.leftBehind());
+            }
+        }
         if (!options.panelLayoutPath.empty()) {
             panel.recordLayoutTo(options.panelLayoutPath);
         }
@@ -103,6 +112,7 @@ int RunViewer(const Options& options, const std::filesystem::path& resources) {
         host.run(view, options.exitAfterFrames);
         // An erosion still running would outlive the window otherwise.
         terrain->cancelErosion(&host);
+        session.finish(); // a clean quit leaves nothing to restore
     } catch (const HostError& error) {
         std::fprintf(stderr, "hillscape: %s\n", error.what());
         return 1;

@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,61 @@ TEST_F(RecipeViewerGL, UndoAndRedoKeys) {
     frame({y});
     EXPECT_EQ(terrain->heightMap, changed);
     EXPECT_EQ(panel.undo().history().steps().size(), 2u);
+    ImGui::DestroyContext(context);
+}
+
+// The question after a crash: "Start anew" keeps the start-up terrain and asks no more; "Restore"
+// makes the terrain of the recipe left behind.
+TEST_F(RecipeViewerGL, TheLastSessionIsOfferedOnceAndDecliningStartsAsUsual) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1280.0f, 800.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const std::string layout = folder.file("layout");
+    panel.recordLayoutTo(layout);
+    const auto frame = [&](ImVec2 mouse, bool down) {
+        io.MousePos = mouse;
+        io.MouseDown[0] = down;
+        ImGui::NewFrame();
+        panel.draw(940.0f, 340.0f, 800.0f);
+        ImGui::Render();
+        panel.runPendingActions();
+    };
+    const auto click = [&](const std::string& control) {
+        frame(ImVec2(0, 0), false);
+        frame(ImVec2(0, 0), false); // the popup is placed once it has been sized
+        std::ifstream rectangles(layout);
+        std::string name;
+        float left = 0, top = 0, right = 0, bottom = 0;
+        while (rectangles >> name >> left >> top >> right >> bottom && name != control) {
+        }
+        ASSERT_EQ(name, control);
+        const ImVec2 at((left + right) / 2, (top + bottom) / 2);
+        frame(at, false);
+        frame(at, true);
+        frame(at, false);
+    };
+
+    TerrainRecipe left = terrain->shownRecipe();
+    left.subdivisionSteps = 1;
+    left.seed.restore(4242, false);
+    const std::vector<float> startUp = terrain->heightMap;
+    panel.offerRestore(left);
+    click("restore.no");
+    EXPECT_FALSE(panel.offersRestore());
+    EXPECT_EQ(terrain->heightMap, startUp);
+    frame(ImVec2(0, 0), false);
+    EXPECT_FALSE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup));
+
+    panel.offerRestore(left);
+    click("restore.yes");
+    EXPECT_FALSE(panel.offersRestore());
+    EXPECT_EQ(terrain->shownRecipe(), left);
+    EXPECT_EQ(terrain->heightMapSize, 256);
     ImGui::DestroyContext(context);
 }
 
