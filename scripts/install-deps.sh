@@ -20,6 +20,8 @@ $SUDO apt-get install -y --no-install-recommends libspng-dev libtiff-dev libtiny
 $SUDO apt-get install -y --no-install-recommends slurmctld slurmd slurm-client munge
 # Readers of exported files in the tests that are not ours.
 $SUDO apt-get install -y --no-install-recommends openimageio-tools gdal-bin python3-pil python3-numpy
+# The dry run of the viewer's build in its check (Ninja plans the whole build in one graph).
+$SUDO apt-get install -y --no-install-recommends ninja-build
 # The Khronos glTF validator for the export tests, into .deps/npm (ignored by git).
 command -v npm >/dev/null || $SUDO apt-get install -y --no-install-recommends nodejs npm
 "$(dirname "$0")/install-gltf-validator.sh"
