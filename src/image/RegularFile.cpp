@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,7 @@ class Descriptor {
         if (descriptor_ >= 0)
             ::close(descriptor_);
     }
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return descriptor_; }
@@ -45,23 +47,52 @@ class Descriptor {
     int descriptor_;
 };
 
+// The file opened without blocking and found to be a regular file, or the cause why not.
+struct OpenedFile {
+    std::optional<Descriptor> file;
+    struct stat status {};
+    std::string cause;
+};
+
+OpenedFile OpenRegularFile(const std::string& path) {
+    OpenedFile opened;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all: say what it is rather than "No such device or address".
+        opened.cause = error == ENXIO && ::stat(path.c_str(), &opened.status) == 0
+                           ? NotRegularFileCause(opened.status.st_mode)
+                           : std::strerror(error);
+        return opened;
+    }
+    opened.file.emplace(descriptor);
+    if (::fstat(descriptor, &opened.status) != 0)
+        opened.cause = std::strerror(errno);
+    else if (!S_ISREG(opened.status.st_mode))
+        opened.cause = NotRegularFileCause(opened.status.st_mode);
+    return opened;
+}
+
 } // namespace
 
+std::optional<std::string> RegularFileRefusal(const std::string& path, uint64_t limit,
+                                              const std::string& longerCause,
+                                              const RegularFileInspection& inspect) {
+    const OpenedFile opened = OpenRegularFile(path);
+    if (!opened.cause.empty())
+        return opened.cause;
+    const uint64_t length = static_cast<uint64_t>(std::max<off_t>(opened.status.st_size, 0));
+    if (length > limit)
+        return longerCause;
+    return inspect ? inspect(opened.file->get(), length) : std::nullopt;
+}
+
 RegularFileRead ReadRegularFile(const std::string& path, size_t limit) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        const int error = errno;
-        struct stat status {};
-        // A socket cannot be opened at all: say what it is rather than "No such device or address".
-        if (error == ENXIO && ::stat(path.c_str(), &status) == 0)
-            return Unread(NotRegularFileCause(status.st_mode));
-        return Unread(std::strerror(error));
-    }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        return Unread(std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
-        return Unread(NotRegularFileCause(status.st_mode));
+    const OpenedFile opened = OpenRegularFile(path);
+    if (!opened.cause.empty())
+        return Unread(opened.cause);
+    const Descriptor& file = *opened.file;
+    const struct stat& status = opened.status;
     // The length only sizes the first allocation: the file may grow or shrink while it is read.
     constexpr size_t kChunk = size_t{1} << 16;
     std::vector<uint8_t> bytes;

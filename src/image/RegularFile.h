@@ -5,6 +5,7 @@
 // changes while we read it gives at worst bytes no decoder accepts, never a SIGBUS.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -20,6 +21,15 @@ struct RegularFileRead {
 };
 
 RegularFileRead ReadRegularFile(const std::string& path, size_t limit);
+
+// For a reader that opens the file itself by name (GDAL): the file opened as above and checked to
+// be a regular file of at most limit bytes (longerCause otherwise), without reading it; inspect,
+// when given, looks at the open file (descriptor, length) and may give a cause to refuse it for.
+// Nothing when the file may be read, else the cause.
+using RegularFileInspection = std::function<std::optional<std::string>(int descriptor, uint64_t length)>;
+std::optional<std::string> RegularFileRefusal(const std::string& path, uint64_t limit,
+                                              const std::string& longerCause,
+                                              const RegularFileInspection& inspect = {});
 
 // What a file of this mode that is no regular file is, for a person: "it is a folder", ...
 const char* NotRegularFileCause(mode_t mode);

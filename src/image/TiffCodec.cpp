@@ -14,9 +14,6 @@
 namespace {
 // No single block libtiff asks for while reading a picture of at most 1024 x 1024 comes near this.
 constexpr tmsize_t kLargestAllocation = tmsize_t{64} << 20;
-// What the first directory's tags may take beyond the file's own length: a sound file's tags lie
-// within it, side by side; only a hostile one points many tags at the same bytes.
-constexpr uint64_t kDirectoryAllowance = uint64_t{1} << 20;
 
 // The bytes libtiff reads through its client procedures, and the first error it reported.
 struct MemorySource {
@@ -94,10 +91,8 @@ struct TiffClose {
 using Tiff = std::unique_ptr<TIFF, TiffClose>;
 
 Tiff Open(MemorySource& source) {
-    const std::optional<uint64_t> cost = TiffDirectoryCost(source.bytes);
-    if (cost && *cost > source.bytes.size() + kDirectoryAllowance) {
-        source.error = "TIFF: its tags would take " + std::to_string(*cost >> 20) +
-                       " MB to read, far more than the file holds";
+    if (const auto refusal = TiffTagsRefusal(TiffDirectoryCost(source.bytes), source.bytes.size())) {
+        source.error = "TIFF: " + *refusal;
         return nullptr;
     }
     std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),

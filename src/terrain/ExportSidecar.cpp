@@ -3,8 +3,14 @@
 #include "terrain/AtomicFile.h"
 #include "terrain/AtomicFileSet.h"
 
+#include "image/RegularFile.h"
+
 #include <filesystem>
-#include <fstream>
+
+namespace {
+// Far more than the sections of any export.
+constexpr size_t kLargestSidecar = size_t{1} << 20;
+} // namespace
 
 std::string SidecarPath(const std::string& exportPath) {
     return std::filesystem::path(exportPath).replace_extension(".json").string();
@@ -17,9 +23,11 @@ void WriteSidecarSection(const std::string& exportPath, const std::string& secti
     // Within a set, an earlier section of this export is in the set's temporary, not yet in the file.
     const AtomicFileSet* set = AtomicFileSet::current();
     const std::string pending = set != nullptr ? set->pendingFor(path) : std::string();
-    if (std::ifstream in(pending.empty() ? path : pending); in) {
-        // A file that is not one of ours (not an object) is replaced rather than merged.
-        nlohmann::json existing = nlohmann::json::parse(in, nullptr, false);
+    // Read as a user's file is (no FIFO holds the export up); a file that is not one of ours (not an
+    // object, or longer than any sidecar) is replaced rather than merged.
+    if (const RegularFileRead in = ReadRegularFile(pending.empty() ? path : pending, kLargestSidecar);
+        in.bytes && !in.longerThanLimit) {
+        nlohmann::json existing = nlohmann::json::parse(in.bytes->begin(), in.bytes->end(), nullptr, false);
         if (existing.is_object()) {
             sidecar = std::move(existing);
         }

@@ -1,6 +1,7 @@
 #include "terrain/HeightMapImport.h"
 
 #include "image/PictureDecoding.h"
+#include "image/RegularFile.h"
 #include "terrain/Subdivision.h"
 #include "terrain/TerrainExport.h"
 
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <variant>
 
 namespace {
@@ -45,25 +44,17 @@ bool AcceptableSide(uint64_t side) {
 
 const char* const kSideRule = "its side must be a power of two from 16 to 8192";
 
-// Read, not mapped: a file that shrinks meanwhile is a short read, never a fault.
+// Read, not mapped (a file that shrinks meanwhile is a short read, never a fault), and only a regular
+// file: a FIFO does not hold us up.
 std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path, std::string& reason) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        reason = error ? error.message() : "it is not a regular file";
-        return std::nullopt;
+    RegularFileRead file = ReadRegularFile(path, kLargestFile);
+    if (!file.bytes) {
+        reason = file.cause;
+    } else if (file.longerThanLimit) {
+        reason = "it is larger than any height map of 8192 x 8192";
+        file.bytes.reset();
     }
-    const uint64_t length = std::filesystem::file_size(path, error);
-    if (error || length > kLargestFile) {
-        reason = error ? error.message() : "it is larger than any height map of 8192 x 8192";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes(length);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length))) {
-        reason = "it could not be read";
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 uint32_t BigEndian(const uint8_t* bytes) {

@@ -87,7 +87,7 @@ TEST(HeightMapImport, DamagedOddOrOversizedFilesAreRefusedWithTheReason) {
     for (const Case& c :
          {Case{"cut.png", {}, "can't be opened"}, Case{"small.tif", {}, "from 16 to 8192"},
           Case{"odd.r16", {}, "from 16 to 8192"}, Case{"short.r16", {64, {0, 1}}, "not the 8192"},
-          Case{"folder.png", {}, "not a regular file"}, Case{"missing.tif", {}, "can't be opened"},
+          Case{"folder.png", {}, "it is a folder"}, Case{"missing.tif", {}, "can't be opened"},
           Case{"huge.tif", {}, "larger than any height map"}, Case{"map.exr", {}, "must end in"}}) {
         SCOPED_TRACE(c.file);
         const HeightMapOpen opened = OpenHeightMap(folder.file(c.file), c.r16);

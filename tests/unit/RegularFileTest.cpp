@@ -1,6 +1,13 @@
 #include "image/RegularFile.h"
 #include "support/TemporaryFolder.h"
+#include "terrain/ElevationImport.h"
+#include "terrain/ExportError.h"
+#include "terrain/ExportSidecar.h"
+#include "terrain/HeightMapImport.h"
+#include "terrain/RecipeFile.h"
 #include "terrain/SourcePicture.h"
+
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -39,21 +46,52 @@ struct SpecialFile {
     const char* cause;
 };
 
-class RegularFileTest : public testing::TestWithParam<SpecialFile> {
+// One reader of user files: what it says of a file it refuses, empty when it takes the file.
+struct UserFileReader {
+    const char* name;
+    std::string (*refusal)(const std::string& path);
+};
+
+const UserFileReader kUserFileReaders[] = {
+    {"Bytes",
+     [](const std::string& path) {
+         const RegularFileRead read = ReadRegularFile(path, 1024);
+         return read.bytes ? std::string() : read.cause;
+     }},
+    {"SourcePicture",
+     [](const std::string& path) {
+         const SourcePictureLoad load = LoadSourcePicture(path);
+         EXPECT_EQ(load.error, "The file selected doesn't seem to be a valid image file. Please try again.");
+         return load.picture ? std::string() : load.cause;
+     }},
+    {"HeightMap",
+     [](const std::string& path) {
+         const HeightMapOpen open = OpenHeightMap(path);
+         return open.map ? std::string() : open.error;
+     }},
+    {"Elevation",
+     [](const std::string& path) {
+         const ElevationLoad load = LoadElevation(path, 64, ElevationFit::Resample);
+         return load.map ? std::string() : load.error;
+     }},
+    {"Recipe",
+     [](const std::string& path) {
+         const RecipeRead read = ReadRecipeFile(path, {});
+         return read.recipe ? std::string() : read.error;
+     }},
+};
+
+class RegularFileTest : public testing::TestWithParam<std::tuple<SpecialFile, UserFileReader>> {
   protected:
     TemporaryFolder folder;
 };
 
-// Whatever stands in a picture's place is refused at once with its cause, never waited on.
+// Whatever stands in a user file's place is refused at once with its cause, never waited on.
 TEST_P(RegularFileTest, IsRefusedWithItsCause) {
-    const std::filesystem::path path = GetParam().make(folder);
-    const RegularFileRead read = Within(path, [&] { return ReadRegularFile(path, 1024); });
-    EXPECT_FALSE(read.bytes);
-    EXPECT_EQ(read.cause, GetParam().cause);
-    const SourcePictureLoad load = Within(path, [&] { return LoadSourcePicture(path); });
-    EXPECT_FALSE(load.picture);
-    EXPECT_EQ(load.error, "The file selected doesn't seem to be a valid image file. Please try again.");
-    EXPECT_EQ(load.cause, GetParam().cause);
+    const auto& [file, reader] = GetParam();
+    const std::filesystem::path path = file.make(folder);
+    const std::string refusal = Within(path, [&] { return reader.refusal(path); });
+    EXPECT_THAT(refusal, testing::HasSubstr(file.cause));
 }
 
 std::filesystem::path Fifo(const TemporaryFolder& folder) {
@@ -82,8 +120,11 @@ std::filesystem::path Missing(const TemporaryFolder& folder) {
     return folder.path() / "absent.png";
 }
 
-std::filesystem::path Device(const TemporaryFolder&) {
-    return "/dev/zero";
+// Under a picture's name, which every reader takes for one.
+std::filesystem::path Device(const TemporaryFolder& folder) {
+    const std::filesystem::path link = folder.path() / "zero.png";
+    std::filesystem::create_symlink("/dev/zero", link);
+    return link;
 }
 
 std::filesystem::path LinkToFifo(const TemporaryFolder& folder) {
@@ -92,15 +133,37 @@ std::filesystem::path LinkToFifo(const TemporaryFolder& folder) {
     return link;
 }
 
+// An export merges its sections into the JSON beside it: a FIFO there is refused, not waited on.
+TEST(RegularFileSidecarTest, AFifoInTheSidecarsPlaceIsRefusedAtOnce) {
+    TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("map.json").c_str(), 0600), 0);
+    const std::string failure = Within(folder.file("map.json"), [&] {
+        try {
+            WriteSidecarSection(folder.file("map.png"), "map", nlohmann::json::object());
+        } catch (const ExportError& error) {
+            return std::string(error.what());
+        }
+        return std::string();
+    });
+    EXPECT_THAT(failure, testing::HasSubstr("map.json"));
+}
+
+const SpecialFile kSpecialFiles[] = {
+    {"Fifo", Fifo, "it is a FIFO, not a regular file"},
+    {"LinkToFifo", LinkToFifo, "it is a FIFO, not a regular file"},
+    {"Socket", Socket, "it is a socket, not a regular file"},
+    {"Folder", Folder, "it is a folder"},
+    {"Device", Device, "it is a device, not a regular file"},
+    {"Missing", Missing, "No such file or directory"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Files, RegularFileTest,
-                         testing::Values(SpecialFile{"Fifo", Fifo, "it is a FIFO, not a regular file"},
-                                         SpecialFile{"LinkToFifo", LinkToFifo,
-                                                     "it is a FIFO, not a regular file"},
-                                         SpecialFile{"Socket", Socket, "it is a socket, not a regular file"},
-                                         SpecialFile{"Folder", Folder, "it is a folder"},
-                                         SpecialFile{"Device", Device, "it is a device, not a regular file"},
-                                         SpecialFile{"Missing", Missing, "No such file or directory"}),
-                         [](const testing::TestParamInfo<SpecialFile>& test) { return test.param.name; });
+                         testing::Combine(testing::ValuesIn(kSpecialFiles),
+                                          testing::ValuesIn(kUserFileReaders)),
+                         [](const testing::TestParamInfo<RegularFileTest::ParamType>& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    std::get<1>(test.param).name;
+                         });
 
 struct Length {
     size_t fileLength;
