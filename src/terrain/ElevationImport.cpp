@@ -2,6 +2,9 @@
 
 #include "terrain/HeightMapResampling.h"
 
+#include "image/RegularFile.h"
+#include "image/TiffDirectory.h"
+
 #include <cpl_error.h>
 #include <gdal.h>
 #include <ogr_srs_api.h>
@@ -19,6 +22,23 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kExtent = 512.0;
 
 using Dataset = std::unique_ptr<void, void (*)(GDALDatasetH)>;
+
+// The formats read: GDAL's other drivers (and what they would make of a folder or an odd file)
+// stay out of reach.
+const char* const kDrivers[] = {"GTiff", "SRTMHGT", "AAIGrid", nullptr};
+
+// The largest raster of 8-byte samples, uncompressed, with room for its tags.
+constexpr uint64_t kLargestFile =
+    uint64_t{kLargestElevationRaster} * kLargestElevationRaster * 8 + (1u << 20);
+
+// GDAL opens the file by its name (its sidecars, an .hgt's place, are found by name): it is checked
+// first as every user file is, and a TIFF's tags are added up before GDAL's libtiff reads them.
+std::optional<std::string> Refusal(const std::string& path) {
+    return RegularFileRefusal(path, kLargestFile, "it is larger than any raster of 16384 x 16384",
+                              [](int descriptor, uint64_t length) {
+                                  return TiffTagsRefusal(TiffDirectoryCost(descriptor, length), length);
+                              });
+}
 
 void Register() {
     static std::once_flag once;
@@ -45,8 +65,11 @@ ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit
     if (side < kSmallestElevationSide || side > kLargestElevationSide) {
         return {std::nullopt, "the side " + std::to_string(side) + " is outside the range 16 to 8192"};
     }
+    if (const std::optional<std::string> refusal = Refusal(path)) {
+        return {std::nullopt, *refusal};
+    }
     CPLErrorReset();
-    Dataset dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr),
+    Dataset dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, nullptr, nullptr),
                     GDALClose);
     if (!dataset) {
         return {std::nullopt, "not elevation data GDAL can read (" + LastError("unknown format") + ")"};

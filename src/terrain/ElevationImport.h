@@ -1,12 +1,12 @@
 #pragma once
-// Elevation data (GeoTIFF, SRTM .hgt, ESRI ASCII grid, anything GDAL reads) as a height map of a
-// chosen side, 16 to 8192. The raster's centred largest square is cropped to the side or resampled
-// onto it (HeightMapResampling.h). Heights keep their metres: the map holds
-// (elevation - lowest) / (highest - lowest), and trueHeightScale is the height scale at which the
-// viewer's 512 units across show the land at its true relief, 512 units being side x spacing metres:
-// heightScale = (highest - lowest) / (side x spacing / 512). Spacing in geographic coordinates is
-// taken at the map's centre latitude (a degree of latitude 111320 m). No-data samples take the
-// lowest height. Rasters over 16384 samples a side are refused before anything is read.
+// Elevation data (GeoTIFF, SRTM .hgt, ESRI ASCII grid; GDAL's other formats are not read) as a height map of
+// a chosen side, 16 to 8192. The raster's centred largest square is cropped to the side or resampled onto it
+// (HeightMapResampling.h). Heights keep their metres: the map holds (elevation - lowest) / (highest -
+// lowest), and trueHeightScale is the height scale at which the viewer's 512 units across show the land at
+// its true relief, 512 units being side x spacing metres: heightScale = (highest - lowest) / (side x spacing
+// / 512). Spacing in geographic coordinates is taken at the map's centre latitude (a degree of latitude
+// 111320 m). No-data samples take the lowest height. Rasters over 16384 samples a side are refused before
+// anything is read.
 #include <array>
 #include <cstdint>
 #include <optional>

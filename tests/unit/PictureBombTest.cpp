@@ -4,6 +4,7 @@
 #include "image/PictureDecoding.h"
 #include "support/BadFiles.h"
 #include "support/TemporaryFolder.h"
+#include "terrain/ElevationImport.h"
 #include "terrain/HeightMapImport.h"
 #include "terrain/SourcePicture.h"
 
@@ -104,6 +105,26 @@ INSTANTIATE_TEST_SUITE_P(Bombs, PictureBomb,
                              return std::string(std::get<0>(test.param).name) + "_" +
                                     std::get<1>(test.param).name;
                          });
+
+// GDAL reads elevation data with libtiff too: a TIFF's tags are added up before it opens the file.
+TEST(ElevationBomb, TiffTagsAreRefusedBeforeGdalReadsThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Reader elevation{"Elevation", [](const std::string& file) {
+                               const ElevationLoad load = LoadElevation(file, 64, ElevationFit::Resample);
+                               return load.map ? std::string() : load.error;
+                           }};
+    for (const Bomb& bomb : kBombs) {
+        if (std::string(bomb.extension) != ".tif")
+            continue;
+        SCOPED_TRACE(bomb.name);
+        TemporaryFolder folder;
+        const std::string path = folder.file("bomb.tif");
+        const Bytes bytes = bomb.make();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        EXPECT_EXIT(ReadWithinAGigabyte(elevation, path), testing::ExitedWithCode(1), bomb.reason);
+    }
+}
 
 // BigTIFF holds the same picture as the classic form, with wider offsets: both read alike.
 TEST(BigTiff, GivesTheSamePictureAsTheClassicForm) {
