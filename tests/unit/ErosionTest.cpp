@@ -188,6 +188,37 @@ TEST(Erosion, ExtremeSettingsStayFiniteAndInRange) {
                             [](float h) { return std::isfinite(h); }));
 }
 
+// The steepest maps a picture may bring (samples of -65536 and 65536 side by side, and one peak of
+// 65536 over ground at -65536) with every part on and every control at either end of its range:
+// heights, flow and deposition stay finite numbers.
+TEST(Erosion, PictureHeightExtremesStayFinite) {
+    constexpr float kHighest = float(kLargestPictureHeight);
+    const uint16_t n = 32;
+    Map checker{std::vector<float>(size_t{n} * n), n};
+    for (size_t i = 0; i < checker.heights.size(); ++i)
+        checker.heights[i] = (i % n + i / n) % 2 ? kHighest : -kHighest;
+    Map peak{std::vector<float>(size_t{n} * n, -kHighest), n};
+    peak.heights[size_t{n / 2} * n + n / 2] = kHighest;
+    for (const Map& map : {checker, peak})
+        for (float rain : {kRainRange.min, kRainRange.max})
+            for (float strength : {kStrengthRange.min, kStrengthRange.max})
+                for (float talus : {kTalusRange.min, kTalusRange.max})
+                    for (float uplift : {kUpliftRange.min, kUpliftRange.max}) {
+                        ErosionSettings s = Parts(true, true, true);
+                        s.drainage = true;
+                        s.rain = rain, s.strength = strength, s.talusDegrees = talus, s.uplift = uplift;
+                        s.areaExponent = kAreaExponentRange.max;
+                        SCOPED_TRACE(testing::Message() << "rain " << rain << " strength " << strength
+                                                        << " talus " << talus << " uplift " << uplift);
+                        const auto eroded = ErodeHeightMap(map.heights, map.size, s);
+                        ASSERT_TRUE(eroded);
+                        for (size_t i = 0; i < eroded->heights.size(); ++i)
+                            ASSERT_TRUE(std::isfinite(eroded->heights[i]) && std::isfinite(eroded->flow[i]) &&
+                                        std::isfinite(eroded->deposition[i]))
+                                << i;
+                    }
+}
+
 // Rain falls evenly on a cone, so the water flows off it alike in every direction: the flow mask
 // looks the same under the grid's quarter turns and mirrors (to 0.1 % of its largest value: the sums
 // of mirrored cells round in other orders), and along a ring it varies little.
