@@ -209,6 +209,44 @@ expect_status 1 "out of memory"
 [[ $(cat err) == "hillscape: out of memory" ]] || fail "out of memory printed: $(head -c 300 err)"
 [[ -z $(find . -name '.hillscape-tmp-*' -print -quit) ]] || fail "out of memory left a temporary"
 
+step "files that inflate to, or make a decoder read, far more than a picture: one line, status 1, within 1 GB"
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+header = chunk(b'IHDR', struct.pack('>IIBBBBB', 16, 16, 8, 0, 0, 0, 0))
+text = chunk(b'zTXt', b'k\0\0' + zlib.compress(bytes(64 << 20), 9))
+image = chunk(b'IDAT', zlib.compress(b'\0' * 17 * 16)) + chunk(b'IEND', b'')
+open('text-bomb.png', 'wb').write(b'\x89PNG\r\n\x1a\n' + header + text + image)
+# A 16 x 16 grey TIFF with 200 private tags that all point at one 4 MB block.
+entries = [(256, 3, 1, 16), (257, 3, 1, 16), (258, 3, 1, 8), (259, 3, 1, 1), (262, 3, 1, 1),
+           (273, 4, 1, 'pixels'), (277, 3, 1, 1), (278, 3, 1, 16), (279, 4, 1, 256)]
+entries += [(40000 + k, 7, 4 << 20, 'block') for k in range(200)]
+pixels = 8 + 2 + 12 * len(entries) + 4
+tiff = b'II' + struct.pack('<HIH', 42, 8, len(entries))
+for tag, kind, count, value in entries:
+    value = pixels if value == 'pixels' else pixels + 256 if value == 'block' else value
+    tiff += struct.pack('<HHII', tag, kind, count, value)
+open('tag-bomb.tif', 'wb').write(tiff + bytes(4) + bytes(range(256)) + bytes(4 << 20))
+PY
+while IFS='|' read -r what arguments reason; do
+    read -ra words <<<"$arguments"
+    set +e
+    (ulimit -v 1048576; env -u DISPLAY HOME="$work" "$binary" "${words[@]}" --export-heightmap bomb-out.r16) >out 2>err
+    status=$?
+    set -e
+    expect_status 1 "$what"
+    [[ $(wc -l <err) -eq 1 ]] || fail "$what: $(wc -l <err) lines on stderr"
+    expect_err "$reason" "$what"
+done <<'CASES'
+zTXt picture|text-bomb.png|reached chunk/cache limits
+TIFF tags picture|tag-bomb.tif|its tags would take
+zTXt height map|--open-heightmap text-bomb.png|reached chunk/cache limits
+TIFF tags height map|--open-heightmap tag-bomb.tif|its tags would take
+TIFF tags elevation data|--elevation tag-bomb.tif|its tags would take
+CASES
+[[ -e bomb-out.r16 ]] && fail "a bomb's run wrote a height map"
+
 step "a failed write names the file and the reason, status 1"
 mkdir in-the-way.png
 run --export-heightmap in-the-way.png Mountains
