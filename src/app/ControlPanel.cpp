@@ -481,10 +481,10 @@ void ControlPanel::takeShortcuts() {
         takeScreenshot();
     }
     if (TakePressedKey(KeyCharacters::ControlCharacter('s'))) {
-        later([this] { exports_.exportHeightMap(); });
+        later([this] { exports_.exportHeightMap(exportChoices_.heightMap); });
     }
     if (TakePressedKey(KeyCharacters::ControlCharacter('e'))) {
-        later([this] { exports_.exportMesh(); });
+        later([this] { exports_.exportMesh(exportChoices_.mesh); });
     }
     if (ImGui::GetIO().WantTextInput) {
         return; // Ctrl+Z and Ctrl+Y belong to the text field
@@ -512,12 +512,12 @@ void ControlPanel::takeScreenshot() {
 }
 
 void ControlPanel::drawMapExports() {
-    switch (DrawExportControls(normalMapFormat_)) {
+    switch (DrawExportControls(exportChoices_)) {
     case MapExport::splat:
         later([this] { exports_.exportSplatMap(); });
         break;
     case MapExport::normal:
-        later([this] { exports_.exportNormalMap(normalMapFormat_); });
+        later([this] { exports_.exportNormalMap(exportChoices_.normalMap); });
         break;
     case MapExport::colour:
         later([this] { exports_.exportColourMap(); });
@@ -539,12 +539,12 @@ void ControlPanel::drawFile() {
     ImGui::Separator();
     const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;
     if (ImGui::Button("Height map...", ImVec2(third, 0.0f))) {
-        later([this] { exports_.exportHeightMap(); });
+        later([this] { exports_.exportHeightMap(exportChoices_.heightMap); });
     }
     placeItem("export.heightmap");
     ImGui::SameLine();
     if (ImGui::Button("Mesh...", ImVec2(third, 0.0f))) {
-        later([this] { exports_.exportMesh(); });
+        later([this] { exports_.exportMesh(exportChoices_.mesh); });
     }
     placeItem("export.mesh");
     ImGui::SameLine();

@@ -3,6 +3,7 @@
 // FractalTerrain's panel state. Actions the user triggers while a frame is being built are kept
 // and run once that frame has been rendered, since some open modal UI of their own.
 #include "app/ExportActions.h"
+#include "app/ExportControls.h"
 #include "app/HeightColourLegend.h"
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
@@ -111,7 +112,7 @@ class ControlPanel {
     bool controlHeld_ = false;
     // The history's current step when the list was last drawn, to scroll to it when it moves.
     std::optional<size_t> listedStep_;
-    NormalMapFormat normalMapFormat_; // the Export section's choice of depth and convention
+    ExportChoices exportChoices_; // the Export section's choices for the exports
     std::vector<std::function<void()>> pendingActions_;
     std::optional<std::string> layoutPath_;
     PanelLayout layout_;

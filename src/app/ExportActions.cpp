@@ -9,6 +9,8 @@
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
+#include "terrain/HeightMapOutput.h"
+#include "terrain/MeshOutput.h"
 #include "terrain/RecipeSidecar.h"
 #include "terrain/RgbPngExport.h"
 #include "terrain/SplatMapExport.h"
@@ -72,47 +74,66 @@ void ExportActions::useClock(std::function<double()> clock) {
     clock_ = std::move(clock);
 }
 
-void ExportActions::exportHeightMap() {
+void ExportActions::exportHeightMap(const ExportSettings& output) {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
+    const EnginePreset* preset = output.preset.empty() ? nullptr : EnginePresetNamed(output.preset);
+    const HeightMapOutputSettings settings{output.side != 0 ? std::optional(output.side) : std::nullopt,
+                                           preset, terrain_.recipe.mesh.heightScale};
+    // A preset writes its engine's format alone.
+    const std::vector<std::string> types =
+        preset ? std::vector<std::string>{std::string(preset->extension.substr(1))}
+               : ExportTypes(ExportKind::heightMap);
     const bool masks = !terrain_.flowMask.empty(), drainage = !terrain_.channelsMask.empty();
     saveThrough(
-        "height map", "terrain.png", ExportTypes(ExportKind::heightMap),
-        [this, masks](const std::string& path) {
-            ExportHeightMap(path, {terrain_.heightMap, terrain_.heightMapSize});
+        "height map", "terrain." + types.front(), types,
+        [this, masks, settings, output](const std::string& path) {
+            if (const std::string problem = HeightMapOutputProblem(path, settings); !problem.empty()) {
+                throw ExportError("Can't write " + path + ": " + problem);
+            }
+            const uint16_t side =
+                ExportHeightMapOutput(path, {terrain_.heightMap, terrain_.heightMapSize}, settings);
             if (masks) {
                 ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.channelsMask,
                                    terrain_.wearMask, terrain_.heightMapSize);
             }
-            writeRecipeBeside(path, ExportKind::heightMap);
+            writeRecipeBeside(path, ExportKind::heightMap, output, side);
         },
         [masks, drainage](const std::string& path) {
             return masks ? ErosionMaskPaths(path, drainage) : std::vector<std::string>{};
         });
 }
 
-void ExportActions::exportMesh() {
+void ExportActions::exportMesh(const SimplifyTarget& simplify) {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    saveThrough("mesh", "terrain.glb", ExportTypes(ExportKind::mesh), [this](const std::string& path) {
-        ExportMesh(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh);
-        writeRecipeBeside(path, ExportKind::mesh);
-    });
+    const bool simplifies = simplify.largestError > 0.0f || simplify.triangleBudget > 0 || simplify.tiles > 1;
+    saveThrough("mesh", "terrain.glb", ExportTypes(ExportKind::mesh),
+                [this, simplify, simplifies](const std::string& path) {
+                    const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
+                    if (simplifies) {
+                        ExportSimplifiedMesh(path, map, terrain_.recipe.mesh, simplify);
+                    } else {
+                        ExportMesh(path, map, terrain_.recipe.mesh);
+                    }
+                    writeRecipeBeside(path, ExportKind::mesh, {}, map.size);
+                });
 }
 
-void ExportActions::writeRecipeBeside(const std::string& path, ExportKind kind) const {
+void ExportActions::writeRecipeBeside(const std::string& path, ExportKind kind, const ExportSettings& output,
+                                      uint16_t side) const {
     // A recipe beside an opened map would rebuild another terrain; batch mode writes none either.
     if (terrain_.shownMapIsOpened()) {
         return;
     }
     TerrainRecipe shown = terrain_.shownRecipe();
-    shown.exports = {}; // the panel writes the map as it is
+    shown.exports = output;
     const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
     WriteRecipeSidecar(
         path, shown,
-        {map.size, HeightRangeOf(map), ExportFormatForPath(path, kind)->byteOrder, HILLSCAPE_VERSION});
+        {side, HeightRangeOf(map), ExportFormatForPath(path, kind)->byteOrder, HILLSCAPE_VERSION});
 }
 
 void ExportActions::saveScreenshot(const ViewScreenshot& shot) {

@@ -10,6 +10,8 @@
 #include "engine/Platform.h"
 #include "terrain/NormalMapExport.h"
 #include "terrain/TerrainExport.h"
+#include "terrain/TerrainRecipe.h"
+#include "terrain/TerrainSimplification.h"
 
 #include <functional>
 #include <optional>
@@ -26,8 +28,10 @@ class ExportActions {
   public:
     explicit ExportActions(FractalTerrain& terrain) : terrain_(terrain) {}
 
-    void exportHeightMap();
-    void exportMesh();
+    // The height map at output's side and engine preset (none: as it is), the mesh simplified or in
+    // tiles as simplify says (nothing set: the whole grid); what was reached goes into OUT.json.
+    void exportHeightMap(const ExportSettings& output = {});
+    void exportMesh(const SimplifyTarget& simplify = {});
     void saveScreenshot(const ViewScreenshot& shot);
     // The maps of the terrain on screen, raised as its mesh is (SplatMapExport.h, NormalMapExport.h,
     // ColourMapExport.h).
@@ -40,8 +44,10 @@ class ExportActions {
     void useClock(std::function<double()> clock);
 
   private:
-    // The recipe of the terrain on screen and the map's facts, beside the file just written.
-    void writeRecipeBeside(const std::string& path, ExportKind kind) const;
+    // The recipe of the terrain on screen with the export's settings, and the facts of the map
+    // written at side, beside the file just written.
+    void writeRecipeBeside(const std::string& path, ExportKind kind, const ExportSettings& output,
+                           uint16_t side) const;
     struct SavedFile {
         std::string name;
         double at = 0.0;

@@ -1,11 +1,21 @@
 #include "app/ExportControls.h"
 
+#include "terrain/EnginePreset.h"
+#include "terrain/HeightMapResampling.h"
+
 #include <imgui.h>
 
-MapExport DrawExportControls(NormalMapFormat& normalMap) {
-    ImGui::Spacing();
-    ImGui::TextDisabled("Export");
-    ImGui::Separator();
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The next item's width, so that it and its label after it take width.
+void WidthWithLabel(float width, const char* label) {
+    ImGui::SetNextItemWidth(width - ImGui::CalcTextSize(label).x - ImGui::GetStyle().ItemInnerSpacing.x);
+}
+
+MapExport DrawMapButtons(NormalMapFormat& normalMap) {
     MapExport chosen = MapExport::none;
     const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;
     if (ImGui::Button("Splat map...", ImVec2(third, 0.0f))) {
@@ -27,6 +37,79 @@ MapExport DrawExportControls(NormalMapFormat& normalMap) {
     bool directX = normalMap.convention == NormalConvention::DirectX;
     if (ImGui::Checkbox("DirectX green (-Y)", &directX)) {
         normalMap.convention = directX ? NormalConvention::DirectX : NormalConvention::OpenGL;
+    }
+    return chosen;
+}
+
+// The height map's side (0: the map's own) and engine preset.
+void DrawHeightMapChoices(ExportSettings& heightMap) {
+    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
+    WidthWithLabel(half, "side");
+    int side = heightMap.side;
+    if (ImGui::InputInt("side##exportSide", &side, 0, 0)) {
+        heightMap.side =
+            side <= 0 ? 0
+                      : static_cast<uint16_t>(std::clamp<int>(side, kSmallestExportSide, kLargestExportSide));
+    }
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("Height map side, 16 to 8193 (resampled); 0: the map's own");
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(half);
+    const EnginePreset* preset = EnginePresetNamed(heightMap.preset);
+    if (ImGui::BeginCombo("##preset", preset != nullptr ? std::string(preset->title).c_str() : "No engine")) {
+        if (ImGui::Selectable("No engine", preset == nullptr)) {
+            heightMap.preset.clear();
+        }
+        for (const EnginePreset& choice : EnginePresets()) {
+            if (ImGui::Selectable(std::string(choice.title).c_str(), &choice == preset)) {
+                heightMap.preset = choice.name;
+            }
+        }
+        ImGui::EndCombo();
+    }
+}
+
+// The mesh's vertical error bound (0: none), triangle budget (0: none) and tiles a side.
+void DrawMeshChoices(SimplifyTarget& mesh) {
+    const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;
+    WidthWithLabel(third, "error");
+    float error = mesh.largestError;
+    if (ImGui::InputFloat("error##meshError", &error, 0.0f, 0.0f, "%.3g")) {
+        mesh.largestError = std::clamp(error, 0.0f, kTerrainWidth);
+    }
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("Mesh simplified to this largest vertical error in world units; 0: whole");
+    }
+    ImGui::SameLine();
+    WidthWithLabel(third, "triangles");
+    int budget = static_cast<int>(std::min<uint64_t>(mesh.triangleBudget, 1u << 30));
+    if (ImGui::InputInt("triangles##meshBudget", &budget, 0, 0)) {
+        mesh.triangleBudget = budget < 2 ? 0 : static_cast<uint64_t>(budget);
+    }
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("Mesh simplified to about this many triangles; 0: no budget");
+    }
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(third);
+    int tiles = static_cast<int>(mesh.tiles);
+    if (ImGui::SliderInt("##meshTiles", &tiles, 1, kLargestTileCount, "tiles %d")) {
+        mesh.tiles = static_cast<uint32_t>(std::clamp<int>(tiles, 1, kLargestTileCount));
+    }
+}
+
+} // namespace
+
+MapExport DrawExportControls(ExportChoices& choices) {
+    ImGui::Spacing();
+    ImGui::TextDisabled("Export");
+    ImGui::Separator();
+    const MapExport chosen = DrawMapButtons(choices.normalMap);
+    // Closed at first, so that the panel is no longer than before.
+    if (ImGui::TreeNode("Height map and mesh options")) {
+        DrawHeightMapChoices(choices.heightMap);
+        DrawMeshChoices(choices.mesh);
+        ImGui::TreePop();
     }
     return chosen;
 }

@@ -40,6 +40,10 @@ bool SameName(std::string_view a, std::string_view b) {
 
 } // namespace
 
+std::span<const EnginePreset> EnginePresets() {
+    return Presets();
+}
+
 const EnginePreset* EnginePresetNamed(std::string_view name) {
     for (const EnginePreset& preset : Presets()) {
         if (SameName(preset.name, name)) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ struct EnginePreset {
     std::vector<uint16_t> sides;
 };
 
+// Every preset, for the save panel's choice.
+std::span<const EnginePreset> EnginePresets();
 // Any letter case; nothing for an unknown name.
 const EnginePreset* EnginePresetNamed(std::string_view name);
 // "Unity, Unreal, Godot": for messages and --help.

@@ -20,6 +20,8 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 namespace {
@@ -329,6 +331,50 @@ TEST_F(FractalTerrainGL, AnExportOfAnOpenedMapCarriesNoRecipe) {
     testPlatform().savePanelAnswers.push_back(rebuilt);
     ExportActions(*terrain).exportHeightMap();
     EXPECT_TRUE(std::filesystem::is_regular_file(SidecarPath(rebuilt)));
+}
+
+// The Export section's choices reach the File section's exports: a height map at a side, one for an
+// engine in its format alone with its placement beside it, a preset's side it does not take refused
+// by an alert with nothing written, and a mesh simplified into tiles with what was reached beside it.
+TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
+    buildFrom(64, 1);
+    const auto json = [](const std::filesystem::path& file) {
+        std::ifstream in(SidecarPath(file.string()));
+        return nlohmann::json::parse(in);
+    };
+    const std::filesystem::path resized = pictures / "resized.r16";
+    testPlatform().savePanelAnswers.push_back(resized.string());
+    ExportActions(*terrain).exportHeightMap({100, ""});
+    ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+    EXPECT_EQ(std::filesystem::file_size(resized), 100u * 100u * 2u);
+    EXPECT_EQ(json(resized)["recipe"]["export"]["side"], 100);
+
+    const std::filesystem::path unity = pictures / "unity.r16";
+    testPlatform().savePanelAnswers.push_back(unity.string());
+    ExportActions(*terrain).exportHeightMap({0, "Unity"});
+    ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+    EXPECT_EQ(testPlatform().savePanelRequests.back().types, std::vector<std::string>{"r16"});
+    EXPECT_EQ(std::filesystem::file_size(unity), 129u * 129u * 2u); // the Unity side nearest to 128
+    EXPECT_TRUE(json(unity)["heightMap"].contains("terrainHeight")) << json(unity).dump();
+
+    const std::filesystem::path refused = pictures / "refused.r16";
+    testPlatform().savePanelAnswers.push_back(refused.string());
+    ExportActions(*terrain).exportHeightMap({100, "Unity"});
+    ASSERT_EQ(testPlatform().alerts.size(), 1u);
+    EXPECT_NE(testPlatform().alerts[0].message.find("refused.r16"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(refused));
+
+    const std::filesystem::path tiled = pictures / "tiled.stl";
+    testPlatform().savePanelAnswers.push_back(tiled.string());
+    ExportActions(*terrain).exportMesh({1.0f, 0, 2});
+    ASSERT_EQ(testPlatform().alerts.size(), 1u);
+    const nlohmann::json mesh = json(tiled)["mesh"];
+    EXPECT_EQ(mesh["tiles"], 2);
+    EXPECT_LE(mesh["largestVerticalError"].get<float>(), 1.0f);
+    EXPECT_LT(mesh["triangles"].get<size_t>(), mesh["fullTriangles"].get<size_t>());
+    for (const char* tile : {"tiled-tile-0-0.stl", "tiled-tile-1-1.stl"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(pictures / tile)) << tile;
+    }
 }
 
 int CountNames(GLboolean (*isName)(GLuint)) {
