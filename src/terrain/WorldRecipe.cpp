@@ -1,5 +1,7 @@
 #include "terrain/WorldRecipe.h"
 
+#include "image/RegularFile.h"
+
 #include "terrain/SourcePicture.h"
 #include "terrain/WorldError.h"
 
@@ -7,7 +9,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -176,13 +177,16 @@ void CheckGeometry(RecipeReader& reader, const WorldRecipe& recipe) {
                     "must be at most half the tile side (" + std::to_string(recipe.tileSide / 2) + ")");
 }
 
+// Far more than any world recipe holds.
+constexpr size_t kLargestWorldRecipe = size_t{1} << 20;
+
 json ParseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw WorldError(path + ": can't be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    json parsed = json::parse(text.str(), nullptr, false);
+    const RegularFileRead file = ReadRegularFile(path, kLargestWorldRecipe);
+    if (!file.bytes)
+        throw WorldError(path + ": can't be read (" + file.cause + ")");
+    if (file.longerThanLimit)
+        throw WorldError(path + ": is longer than any world recipe");
+    json parsed = json::parse(file.bytes->begin(), file.bytes->end(), nullptr, false);
     if (parsed.is_discarded())
         throw WorldError(path + ": is not valid JSON");
     return parsed;

@@ -6,6 +6,8 @@
 #include "terrain/HeightMapImport.h"
 #include "terrain/RecipeFile.h"
 #include "terrain/SourcePicture.h"
+#include "terrain/WorldError.h"
+#include "terrain/WorldRecipe.h"
 
 #include <gmock/gmock.h>
 
@@ -78,6 +80,15 @@ const UserFileReader kUserFileReaders[] = {
      [](const std::string& path) {
          const RecipeRead read = ReadRecipeFile(path, {});
          return read.recipe ? std::string() : read.error;
+     }},
+    {"WorldRecipe",
+     [](const std::string& path) {
+         try {
+             LoadWorldRecipe(path);
+         } catch (const WorldError& error) {
+             return std::string(error.what());
+         }
+         return std::string();
      }},
 };
 
