@@ -421,6 +421,7 @@ void ControlPanel::drawHistory() {
             if (ImGui::Selectable(label.c_str(), current) && !current) {
                 later([this, index] { undo_.jumpTo(index); });
             }
+            DelayedTooltip(steps[index].name.c_str()); // a long name runs past the list's edge
             if (current && listedStep_ != index) {
                 ImGui::SetScrollHereY();
                 listedStep_ = index;
