@@ -1,9 +1,7 @@
 #include "app/FractalTerrain.h"
 
 #include "app/TerrainSimulation.h"
-#include "engine/Globals.h"
 #include "engine/Platform.h"
-#include "engine/Scene.h"
 #include "engine/StringFormat.h"
 #include "engine/Timer.h"
 #include "terrain/RecipePictureLoad.h"
@@ -473,23 +471,16 @@ void FractalTerrain::render() {
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }
 
-// ---- Camera commands ----
-
-namespace {
-// The scene's simulator when it is the terrain's; nothing otherwise.
-TerrainSimulation* CurrentTerrainSimulation() {
-    return scene != nullptr ? dynamic_cast<TerrainSimulation*>(scene->simulator().get()) : nullptr;
-}
-} // namespace
+// ---- Camera commands: the simulation flies the camera ----
 
 void FractalTerrain::stopCamera(const void* /*sender*/) {
-    if (TerrainSimulation* simulation = CurrentTerrainSimulation()) {
+    if (TerrainSimulation* simulation = TerrainSimulation::current()) {
         simulation->stopCamera();
     }
 }
 
 void FractalTerrain::resetCamera(const void* /*sender*/) {
-    if (TerrainSimulation* simulation = CurrentTerrainSimulation()) {
+    if (TerrainSimulation* simulation = TerrainSimulation::current()) {
         simulation->resetCamera();
     }
 }

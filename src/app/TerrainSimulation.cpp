@@ -25,6 +25,10 @@ TerrainSimulation::TerrainSimulation() {
     AssembleTerrainScene(*this);
 }
 
+TerrainSimulation* TerrainSimulation::current() {
+    return scene != nullptr ? dynamic_cast<TerrainSimulation*>(scene->simulator().get()) : nullptr;
+}
+
 void TerrainSimulation::update() {
     Camera& camera = scene->camera();
     camera.setPositionByMovingForward(speed_);

@@ -10,6 +10,8 @@
 class TerrainSimulation : public Simulation, public MouseDraggedHandler, public ScrollWheelHandler {
   public:
     TerrainSimulation();
+    // The scene's simulation when it is the terrain's; nothing otherwise.
+    static TerrainSimulation* current();
 
     void update() override;
     void render() override {}
