@@ -207,6 +207,11 @@ void ControlPanel::drawSubdivision() {
         later([this] { terrain_.largeMapsChanged(&terrain_.recipe.largeMaps); });
     }
     placeItem("large-maps");
+    if (terrain_.preparingMap()) {
+        ImGui::ProgressBar(terrain_.mapPreparationProgress(), ImVec2(-1.0f, 0.0f), "Preparing the map");
+        DelayedTooltip(
+            "The new map's level of detail and texture are made ready; the map before stays on screen.");
+    }
 }
 
 // Marks under the slider where its values lie, each with its number.

@@ -155,10 +155,11 @@ BuildFigures FractalTerrain::buildFigures() const {
                        FloatBytes(flowMask) + FloatBytes(depositionMask) + FloatBytes(channelsMask) +
                        FloatBytes(wearMask) + FloatBytes(beforeRun_.heights) + FloatBytes(beforeRun_.flow) +
                        FloatBytes(beforeRun_.deposition) + lod().memoryBytes();
-    const uint64_t texels = uint64_t{heightMapSize} * heightMapSize;
-    // One float per texel; the height texture's mipmaps add a third.
-    figures.textureBytes =
-        texels * sizeof(float) * 4 / 3 + (flowMask.empty() ? 0 : 4 * texels * sizeof(float));
+    const uint64_t texels = uint64_t{drawnMapSize_} * drawnMapSize_;
+    // One float per texel; the mipmaps of a texture uploaded at once add a third.
+    const uint64_t heightBytes = texels * sizeof(float);
+    figures.textureBytes = (drawnMapSize_ > kMaxHeightMapSize ? heightBytes : heightBytes * 4 / 3) +
+                           (flowMask.empty() ? 0 : 4 * texels * sizeof(float));
     figures.erosionMilliseconds = erosionMilliseconds_;
     figures.errorMilliseconds = lod().errorMilliseconds();
     figures.uploadMilliseconds = uploadMilliseconds_;
@@ -337,13 +338,34 @@ void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, co
     beforeRun_ = {heightMap, {}, {}, {}, {}, std::nullopt};
 }
 
+// A map over the largest grid would stall the view for seconds (its errors, its texture): it comes
+// through the hand-over while the map before stays drawn.
 void FractalTerrain::uploadHeightMap() {
     fitScaleToHeights();
+    if (heightMapSize > kMaxHeightMapSize) {
+        handOver_.start(heightMap, heightMapSize, recipe.mesh.filterBilinearily, waterSlider.floatValue());
+        return;
+    }
+    handOver_.cancel();
     filter(this);
     const auto began = std::chrono::steady_clock::now();
     resources_.uploadHeightMap(heightMap, heightMapSize);
     uploadMilliseconds_ = MillisecondsSince(began);
-    drawing_.heightMapChanged();
+    drawing_.heightMapChanged(heightMap, heightMapSize, recipe.mesh.filterBilinearily);
+    drawnMapSize_ = heightMapSize;
+    ++drawnRevision_;
+}
+
+void FractalTerrain::takeHandedOverMap() {
+    std::optional<HandedOverMap> map = handOver_.advance();
+    if (!map) {
+        return;
+    }
+    resources_.adoptHeightTexture(map->texture, map->side);
+    filter(this);
+    drawing_.adopt(std::move(map->lod));
+    drawnMapSize_ = map->side;
+    uploadMilliseconds_ = map->uploadMilliseconds;
     ++drawnRevision_;
 }
 
@@ -390,6 +412,8 @@ void FractalTerrain::collectErosion() {
         erosionMilliseconds_ = MillisecondsSince(erosionBegan_);
         show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
               std::move(eroded->channels), std::move(eroded->wear), AppliedErosion{runningErosion_, steps}});
+    } else if (handOver_.busy()) {
+        return; // the newest partial map waits until the one on its way is drawn
     } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {
         // The masks of the map before no longer fit; a Cancel brings them back.
         clearMasks();
@@ -445,10 +469,10 @@ void FractalTerrain::filter(const void* /*sender*/) {
 // A map larger than the largest grid is drawn through the level of detail alone, which takes only
 // the grid's material; the smallest grid has the same.
 size_t FractalTerrain::meshIndexForCurrentSize() const {
-    if (heightMapSize > kMaxHeightMapSize) {
+    if (drawnMapSize_ > kMaxHeightMapSize) {
         return 0;
     }
-    return static_cast<size_t>(Log2Truncated(heightMapSize) - 4);
+    return static_cast<size_t>(Log2Truncated(drawnMapSize_) - 4);
 }
 
 bool FractalTerrain::drawsLevelOfDetail() const {
@@ -457,17 +481,21 @@ bool FractalTerrain::drawsLevelOfDetail() const {
 
 TerrainLook FractalTerrain::frameLook() const {
     return {look, waterSlider.floatValue(), scaleSlider.floatValue(), recipe.mesh.filterBilinearily,
-            drawsLevelOfDetail()};
+            look.levelOfDetail || drawnMapSize_ > kMaxHeightMapSize};
 }
 
 void FractalTerrain::render() {
     collectErosion();
+    takeHandedOverMap();
+    if (drawnMapSize_ == 0) {
+        return; // the first map is still on its way
+    }
     Timer(true);
     if (const TerrainLook now = frameLook(); now != drawnLook_) {
         drawnLook_ = now;
         ++drawnRevision_;
     }
-    drawing_.draw(drawnLook_, meshIndexForCurrentSize(), overlayTexture(), heightMap, heightMapSize);
+    drawing_.draw(drawnLook_, meshIndexForCurrentSize(), overlayTexture(), drawnMapSize_);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }
 

@@ -6,6 +6,7 @@
 #include "app/BuildFigures.h"
 #include "app/ErosionStatus.h"
 #include "app/HeightMapCache.h"
+#include "app/MapHandOver.h"
 #include "app/PopUpButton.h"
 #include "app/RenderChoices.h"
 #include "app/Slider.h"
@@ -134,6 +135,9 @@ class FractalTerrain : public SceneNode {
     // a stopped run had done when applied). None rebuilds an opened height map.
     TerrainRecipe shownRecipe() const;
     bool shownMapIsOpened() const { return shownMapIsOpened_; }
+    // A map over the largest grid's side on its way to the screen, the map before still drawn.
+    bool preparingMap() const { return handOver_.busy(); }
+    float mapPreparationProgress() const { return handOver_.progress(); }
     // What the corner overlay draws: the heights, or the chosen mask once there are masks.
     GLuint overlayTexture() const;
 
@@ -173,6 +177,8 @@ class FractalTerrain : public SceneNode {
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
     TerrainLook frameLook() const;
+    // Takes a map that has come through the hand-over as the one drawn.
+    void takeHandedOverMap();
     // The map on screen and what erosion made it, as kept for a Cancel.
     struct ShownTerrain {
         std::vector<float> heights, flow, deposition, channels, wear;
@@ -194,6 +200,9 @@ class FractalTerrain : public SceneNode {
     TerrainMeshCache meshes_;
     TerrainDrawing drawing_{resources_, meshes_};
     BackgroundErosion erosion_;
+    MapHandOver handOver_;
+    // The side of the map the height texture and the drawing hold; 0 before the first.
+    uint16_t drawnMapSize_ = 0;
     // The map as subdivision made it (or as opened), which every run of erosion starts from.
     std::vector<float> subdivided_;
     bool shownMapIsOpened_ = false;

@@ -21,11 +21,11 @@ uint64_t ListedTriangles(const octree_struct* mesh, std::span<const uint16_t> li
 } // namespace
 
 void TerrainDrawing::draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture,
-                          const std::vector<float>& heightMap, uint16_t heightMapSize) {
+                          uint16_t heightMapSize) {
     globalSettings.wireframe = look.chosen.renderMode == 0 ? 1 : 0;
     Octree& mesh = meshes_.mesh(meshIndex);
     if (look.levelOfDetail) {
-        lod_.select(look, heightMap, heightMapSize);
+        lod_.select(look);
     }
     drawPass(look.chosen.renderMode, look, mesh);
     if (look.chosen.renderMode != 0 && look.chosen.addWireframe) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class Octree;
@@ -38,9 +39,11 @@ class TerrainDrawing {
         : resources_(resources), meshes_(meshes), lod_(resources) {}
 
     // Draws grid k, or its patches, with the height map of the given side, then waits for the GPU.
-    void draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture,
-              const std::vector<float>& heightMap, uint16_t heightMapSize);
-    void heightMapChanged() { lod_.heightMapChanged(); }
+    void draw(const TerrainLook& look, size_t meshIndex, GLuint heightTexture, uint16_t heightMapSize);
+    void heightMapChanged(const std::vector<float>& heightMap, uint16_t heightMapSize, bool linear) {
+        lod_.heightMapChanged(heightMap, heightMapSize, linear);
+    }
+    void adopt(TerrainLod prepared) { lod_.adopt(std::move(prepared)); }
     const TriangleCounts& triangles() const { return triangles_; }
     const TerrainLod& lod() const { return lod_.lod(); }
 

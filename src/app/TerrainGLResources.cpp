@@ -80,9 +80,20 @@ void TerrainGLResources::create() {
     // Decoding the five pictures one after another was a tenth of the start-up.
     const std::vector<GLuint> loaded = LoadTextures(paths, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1, 0.0f);
     std::copy(loaded.begin(), loaded.end(), terrainTextures.begin());
+    bindTextureUnits();
+}
+
+void TerrainGLResources::bindTextureUnits() const {
     std::array<GLuint, 6> units{heightTexture};
     std::copy(terrainTextures.begin(), terrainTextures.end(), units.begin() + 1);
     BindTextureUnits(GL_TEXTURE1, units);
+}
+
+void TerrainGLResources::adoptHeightTexture(GLuint texture, uint16_t side) {
+    glDeleteTextures(1, &heightTexture);
+    heightTexture = texture;
+    bindTextureUnits();
+    SetUniformInPrograms(program_object, "heightTextureSize", static_cast<float>(side));
 }
 
 void TerrainGLResources::applyFilter(bool bilinear) const {

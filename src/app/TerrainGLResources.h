@@ -19,6 +19,9 @@ class TerrainGLResources {
     void applyFilter(bool bilinear) const;
     // Uploads the map into the bound height texture and tells every program its size.
     void uploadHeightMap(const std::vector<float>& heightMap, uint16_t side) const;
+    // A texture filled elsewhere (MapHandOver) replaces the height texture, which is deleted; it is
+    // bound as the height texture was and every program is told its size.
+    void adoptHeightTexture(GLuint texture, uint16_t side);
     // Once the resources exist, and only the first time: lets the driver prepare the height
     // texture's mipmap generation, so the first rebuild after start-up does not wait for it.
     void warmMipmapGenerationOnce();
@@ -46,6 +49,9 @@ class TerrainGLResources {
     std::array<GLuint, 4> program_object{};
     GLuint heightTexture = 0;
     std::array<GLuint, 5> terrainTextures{};
+
+    // The height texture and the five terrain textures to units 1 to 6.
+    void bindTextureUnits() const;
     std::array<GLuint, 4> lodPrograms_{};
     std::array<GLuint, 4> maskTextures_{};
     bool mipmapsWarmed_ = false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 // Relative room for float rounding between what the selection and the shader compute.
@@ -30,11 +31,11 @@ float DistanceToBox(const vector3f& point, const vector3f& low, const vector3f& 
 }
 } // namespace
 
-void TerrainLod::setHeightMap(const std::vector<float>& heights, uint32_t size, bool linear) {
+void TerrainLod::setHeightMap(std::vector<float> heights, uint32_t size, bool linear) {
     if (size == 0 || !std::has_single_bit(size) || heights.size() != size_t{size} * size) {
         throw std::invalid_argument("the level of detail needs a square height map of a power-of-two side");
     }
-    heights_ = heights;
+    heights_ = std::move(heights);
     size_ = size;
     linear_ = linear;
     patchCells_ = std::min(size, kLargestPatchCells);
@@ -96,7 +97,13 @@ void TerrainLod::buildBounds() {
     }
 }
 
-void TerrainLod::computeErrors(float waterHeight) {
+bool TerrainLod::prepareErrors(float waterHeight, const std::atomic<bool>& cancel,
+                               std::atomic<uint32_t>& levelsDone) {
+    return computeErrors(waterHeight, &cancel, &levelsDone);
+}
+
+bool TerrainLod::computeErrors(float waterHeight, const std::atomic<bool>* cancel,
+                               std::atomic<uint32_t>* levelsDone) {
     const auto began = std::chrono::steady_clock::now();
     const uint32_t side = size_ + 1;
     const HeightMapView map{heights_, static_cast<uint16_t>(size_)};
@@ -111,6 +118,9 @@ void TerrainLod::computeErrors(float waterHeight) {
     levels_[0].nodeError.assign(levels_[0].minHeight.size(), 0.0f);
     levels_[0].error = 0.0f;
     for (uint32_t l = 1; l < levels_.size(); ++l) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            return false;
+        }
         Level& level = levels_[l];
         const Level& child = levels_[l - 1];
         const uint32_t step = 1u << l;
@@ -144,12 +154,16 @@ void TerrainLod::computeErrors(float waterHeight) {
                                               child.nodeError[c + n], child.nodeError[c + n + 1]});
         });
         level.error = *std::max_element(level.nodeError.begin(), level.nodeError.end());
+        if (levelsDone != nullptr) {
+            levelsDone->fetch_add(1, std::memory_order_relaxed);
+        }
     }
     errorWater_ = waterHeight;
     errorsValid_ = true;
     rangesValid_ = false;
     errorMilliseconds_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    return true;
 }
 
 float TerrainLod::nodeError(uint32_t level, uint32_t x, uint32_t z) const {
@@ -277,7 +291,7 @@ const std::vector<LodPatch>& TerrainLod::select(const LodView& view) {
         throw std::logic_error("the level of detail has no height map");
     }
     if (!errorsValid_ || errorWater_ != view.waterHeight) {
-        computeErrors(view.waterHeight);
+        computeErrors(view.waterHeight, nullptr, nullptr);
     }
     view_ = view; // the node boxes follow the view's water and scale
     computeRanges(view);

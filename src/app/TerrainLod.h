@@ -35,6 +35,7 @@
 #include "terrain/WorldLimits.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -73,8 +74,14 @@ class TerrainLod {
 
     // A new height map of size x size samples (row z, column x); linear tells the height texture's
     // filter, which decides the full-detail vertices' heights.
-    void setHeightMap(const std::vector<float>& heights, uint32_t size, bool linear);
+    void setHeightMap(std::vector<float> heights, uint32_t size, bool linear);
     void setLinearFiltering(bool linear);
+    // The node errors for this water height ahead of the first selection, which otherwise makes
+    // them; off the drawing thread too. Counts the levels done in levelsDone and gives up, false,
+    // once cancel is set.
+    bool prepareErrors(float waterHeight, const std::atomic<bool>& cancel, std::atomic<uint32_t>& levelsDone);
+    // The samples the level of detail was given.
+    const std::vector<float>& heights() const { return heights_; }
 
     // The patches for this view; the morph distances follow the same view.
     const std::vector<LodPatch>& select(const LodView& view);
@@ -118,7 +125,7 @@ class TerrainLod {
     };
 
     void buildBounds();
-    void computeErrors(float waterHeight);
+    bool computeErrors(float waterHeight, const std::atomic<bool>* cancel, std::atomic<uint32_t>* levelsDone);
     void computeRanges(const LodView& view);
     static float morphEndFor(float start, float side);
     static float radiusFor(float start, float side);

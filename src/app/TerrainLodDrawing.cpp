@@ -10,12 +10,12 @@
 
 #include <algorithm>
 
-void TerrainLodDrawing::select(const TerrainLook& look, const std::vector<float>& heightMap,
-                               uint16_t heightMapSize) {
-    if (mapStale_ || lod_.mapSize() != heightMapSize) {
-        lod_.setHeightMap(heightMap, heightMapSize, look.bilinear);
-        mapStale_ = false;
-    }
+void TerrainLodDrawing::heightMapChanged(const std::vector<float>& heightMap, uint16_t heightMapSize,
+                                         bool linear) {
+    lod_.setHeightMap(heightMap, heightMapSize, linear);
+}
+
+void TerrainLodDrawing::select(const TerrainLook& look) {
     lod_.setLinearFiltering(look.bilinear);
     const matrix44f modelview = CurrentModelview();
     float planes[6][4];

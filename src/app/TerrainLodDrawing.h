@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Octree;
@@ -19,10 +20,13 @@ class TerrainLodDrawing {
   public:
     explicit TerrainLodDrawing(const TerrainGLResources& resources) : resources_(resources) {}
 
-    // The next selection reads the height map afresh.
-    void heightMapChanged() { mapStale_ = true; }
+    // The map to draw from now on, as uploaded into the height texture; its errors are made at the
+    // first selection.
+    void heightMapChanged(const std::vector<float>& heightMap, uint16_t heightMapSize, bool linear);
+    // The same with the level of detail of a map made ready beforehand (MapHandOver).
+    void adopt(TerrainLod prepared) { lod_ = std::move(prepared); }
     // Chooses the patches for the current modelview and projection.
-    void select(const TerrainLook& look, const std::vector<float>& heightMap, uint16_t heightMapSize);
+    void select(const TerrainLook& look);
     // Draws the selected patches in the mode, then the overlays that are switched on.
     void draw(uint8_t mode, const TerrainLook& look, const Octree& material);
     const TerrainLod& lod() const { return lod_; }
@@ -36,7 +40,6 @@ class TerrainLodDrawing {
 
     const TerrainGLResources& resources_;
     TerrainLod lod_;
-    bool mapStale_ = true;
     vector3f camera_{0.0f};
     std::vector<std::unique_ptr<LodPatchMesh>> patchMeshes_;
 };

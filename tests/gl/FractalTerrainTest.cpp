@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +77,28 @@ class FractalTerrainGL : public testing::Test {
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
         glDeleteQueries(1, &query);
         return primitives;
+    }
+
+    // Draws frames until the map on its way has been handed over, within a generous bound; checks
+    // at every frame before that the map before is the one drawn.
+    void drawUntilHandedOver(GLuint textureBefore, uint32_t sideBefore) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (terrain->preparingMap() && std::chrono::steady_clock::now() < deadline) {
+            ASSERT_EQ(terrain->graphics().heightTextureName(), textureBefore);
+            ASSERT_EQ(TextureWidth(textureBefore), static_cast<GLint>(sideBefore));
+            if (terrain->drawsLevelOfDetail() && terrain->lod().mapSize() != 0) {
+                ASSERT_EQ(terrain->lod().mapSize(), sideBefore);
+            }
+            drawFrame();
+            std::this_thread::yield();
+        }
+        ASSERT_FALSE(terrain->preparingMap());
+    }
+    static GLint TextureWidth(GLuint texture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        return width;
     }
 
     FractalTerrain* terrain = nullptr;
@@ -208,15 +232,14 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
 
+    const GLuint textureBefore = terrain->graphics().heightTextureName();
     terrain->subdivisionSlider.setIntValue(5);
     terrain->recipe.subdivisionSteps = 5;
     terrain->rebuild(&terrain->subdivisionSlider);
     ASSERT_EQ(terrain->heightMapSize, 2048);
     EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
-    glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
-    GLint width = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    EXPECT_EQ(width, 2048);
+    drawUntilHandedOver(textureBefore, 1024);
+    EXPECT_EQ(TextureWidth(terrain->graphics().heightTextureName()), 2048);
     EXPECT_TRUE(terrain->drawsLevelOfDetail());
     EXPECT_FALSE(terrain->look.levelOfDetail); // the user's choice stays for smaller maps
     terrain->look.renderMode = 1;
@@ -230,7 +253,7 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     // detail's copy at least; the texture with its mipmaps; each stage that ran.
     const BuildFigures figures = terrain->buildFigures();
     EXPECT_GE(figures.cpuBytes, 3u * 2048u * 2048u * 4u);
-    EXPECT_EQ(figures.textureBytes, 2048u * 2048u * 4u * 4u / 3u);
+    EXPECT_EQ(figures.textureBytes, 2048u * 2048u * 4u); // no mipmaps: nothing samples them
     EXPECT_TRUE(figures.uploadMilliseconds);
     EXPECT_TRUE(figures.errorMilliseconds);
     EXPECT_FALSE(figures.erosionMilliseconds);
@@ -241,6 +264,56 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
+}
+
+// GL textures that exist among the first names, to see that none is left behind.
+int LiveTextures() {
+    int live = 0;
+    for (GLuint name = 1; name < 4096; ++name) {
+        live += glIsTexture(name) == GL_TRUE ? 1 : 0;
+    }
+    return live;
+}
+
+// A map over the largest grid comes to the screen whole: until its level of detail and texture are
+// complete the map before is drawn; one superseded by the next build, or cancelled by a build of a
+// small map, leaves no texture behind and the last build is what is drawn.
+TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeavesNothing) {
+    buildFrom(64, 1);
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->look.renderMode = 1;
+    drawFrame();
+    const int texturesBefore = LiveTextures();
+    const GLuint smallTexture = terrain->graphics().heightTextureName();
+
+    terrain->subdivisionSlider.setIntValue(5);
+    terrain->rebuild(&terrain->subdivisionSlider);
+    ASSERT_TRUE(terrain->preparingMap());
+    EXPECT_EQ(terrain->heightMapSize, 2048);
+    terrain->rebuild(&terrain->subdivisionSlider); // a new seed: the first 2048 map is dropped
+    const std::vector<float> last = terrain->heightMap;
+    drawUntilHandedOver(smallTexture, 128);
+    EXPECT_NE(terrain->graphics().heightTextureName(), smallTexture);
+    EXPECT_FALSE(glIsTexture(smallTexture));
+    EXPECT_EQ(LiveTextures(), texturesBefore);
+    EXPECT_EQ(terrain->lod().heights(), last);
+    glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
+    std::vector<float> texels(last.size());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_EQ(texels, last);
+    EXPECT_EQ(drawFrame(), terrain->lod().selectedTriangles());
+
+    const GLuint largeTexture = terrain->graphics().heightTextureName();
+    terrain->rebuild(&terrain->subdivisionSlider);
+    ASSERT_TRUE(terrain->preparingMap());
+    terrain->subdivisionSlider.setIntValue(1); // a small map goes up at once, the large one dropped
+    terrain->rebuild(&terrain->subdivisionSlider);
+    EXPECT_FALSE(terrain->preparingMap());
+    EXPECT_EQ(terrain->graphics().heightTextureName(), largeTexture);
+    EXPECT_EQ(TextureWidth(largeTexture), 128);
+    EXPECT_EQ(LiveTextures(), texturesBefore);
+    EXPECT_LE(drawFrame(), 2u * 128u * 128u);
 }
 
 // "Open height map...": an exported map becomes the terrain as it was written; a damaged one is an
