@@ -236,9 +236,10 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
                           const ElevationMap* elevation, std::ostream& out, std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
     const MeshSettings& mesh = recipe.mesh;
-    // Elevation data draws no noise unless it is subdivided.
-    const std::optional<int32_t> seed =
-        elevation && recipe.subdivisionSteps == 0 ? std::nullopt : std::optional(recipe.seed.current());
+    // No noise made an opened map, nor elevation data that is not subdivided.
+    const std::optional<int32_t> seed = options_.openHeightMap || (elevation && recipe.subdivisionSteps == 0)
+                                            ? std::nullopt
+                                            : std::optional(recipe.seed.current());
     // The recipe that rebuilds the export, beside it; elevation data and an opened map have none.
     const auto sidecar = [&](const std::string& file, ExportKind kind, uint16_t side) {
         if (!elevation && !options_.openHeightMap) {

@@ -139,6 +139,8 @@ for format in png r16 tif; do
     run --open-heightmap "first.$format" --r16-range $range --export-heightmap "second.$format"
     expect_status 0 "opening first.$format"
     cmp -s "first.$format" "second.$format" || fail "first.$format opened and written again differs"
+    # No seed made an opened map, so its line names none.
+    grep -q "^Wrote second.$format (512x512, heights " out || fail "opened map's report: $(cat out)"
 done
 head -c 300 first.png >cut.png
 run --open-heightmap cut.png --export-heightmap never.png
