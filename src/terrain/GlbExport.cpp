@@ -1,9 +1,11 @@
 #include "terrain/GlbExport.h"
 
 #include "terrain/AtomicFile.h"
+#include "terrain/ExportError.h"
 #include "terrain/TerrainSurface.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,14 +26,17 @@ std::string Vector(const glm::vec3& v) {
 }
 
 struct Layout {
-    size_t vertices;
-    size_t indices;
+    uint64_t vertices;
+    uint64_t indices;
     size_t positionBytes() const { return vertices * 12; }
     size_t normalBytes() const { return vertices * 12; }
     size_t coordinateBytes() const { return vertices * 8; }
     size_t indexBytes() const { return indices * 4; }
     size_t total() const { return positionBytes() + normalBytes() + coordinateBytes() + indexBytes(); }
 };
+
+// The header, the two chunk headers and the JSON chunk, with room to spare.
+constexpr uint64_t kContainerRoom = 4096;
 
 std::string View(size_t offset, size_t length, int target) {
     return "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
@@ -104,6 +109,7 @@ void WriteGlb(const std::string& path, const glm::vec3& lowest, const glm::vec3&
     std::string json = Json(lowest, highest, layout);
     json.append((4 - json.size() % 4) % 4, ' '); // chunks are 4-byte aligned; JSON pads with spaces
     const size_t length = 12 + 8 + json.size() + 8 + layout.total();
+    RefuseGlbOverItsLimit(path, layout.vertices, layout.indices);
 
     AtomicFile file(path);
     WriteWords(file, {kGlbMagic, 2, static_cast<uint32_t>(length)});
@@ -116,7 +122,19 @@ void WriteGlb(const std::string& path, const glm::vec3& lowest, const glm::vec3&
 
 } // namespace
 
+void RefuseGlbOverItsLimit(const std::string& path, uint64_t vertices, uint64_t indices) {
+    const Layout layout{vertices, indices};
+    const uint64_t bytes = kContainerRoom + layout.total();
+    if (bytes > std::numeric_limits<uint32_t>::max()) {
+        throw ExportError("Can't write " + path + ": the mesh takes " + std::to_string(layout.total()) +
+                          " bytes, more than the 4 GiB a .glb file can hold");
+    }
+}
+
 void WriteTerrainGlb(const std::string& path, const HeightMapView& map, const MeshSettings& settings) {
+    // Before the surface is made: it takes as much memory as the file.
+    const uint64_t cells = map.size;
+    RefuseGlbOverItsLimit(path, (cells + 1) * (cells + 1), 6 * cells * cells);
     const TerrainSurface surface(map, settings);
     const Layout layout{surface.vertexCount(), 3 * surface.triangleCount()};
     WriteGlb(path, surface.lowest(), surface.highest(), layout, [&](AtomicFile& file) {

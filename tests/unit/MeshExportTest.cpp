@@ -1,9 +1,12 @@
+#include "terrain/ExportError.h"
+#include "terrain/GlbExport.h"
 #include "terrain/StlExport.h"
 #include "terrain/TerrainExport.h"
 
 #include "support/ExportFixtures.h"
 #include "support/TemporaryFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
 
@@ -227,3 +230,19 @@ void MeshExport::checkStl() {
 }
 
 } // namespace
+
+// A .glb's length is 32 bits: the largest map's mesh fits (3.76 GB), one a little larger is refused
+// by name before a byte is written.
+TEST(GlbLimit, TheLargestMapFitsAndALargerMeshIsRefusedByName) {
+    auto counts = [](uint64_t cells) { return std::pair{(cells + 1) * (cells + 1), 6 * cells * cells}; };
+    const auto [vertices, indices] = counts(8192);
+    EXPECT_NO_THROW(RefuseGlbOverItsLimit("largest.glb", vertices, indices));
+    const auto [moreVertices, moreIndices] = counts(9000);
+    try {
+        RefuseGlbOverItsLimit("larger.glb", moreVertices, moreIndices);
+        FAIL() << "a mesh over 4 GiB was let through";
+    } catch (const ExportError& error) {
+        EXPECT_THAT(error.what(), testing::StartsWith("Can't write larger.glb: the mesh takes "));
+        EXPECT_THAT(error.what(), testing::HasSubstr("more than the 4 GiB a .glb file can hold"));
+    }
+}
