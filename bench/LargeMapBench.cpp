@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int kSamples = 5;
@@ -91,8 +93,7 @@ void R12Erosion(benchmark::State& state) {
 BENCHMARK(R12Erosion)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The viewer's start pose over the map, looking down the map at 45 degrees, 1280 x 800.
-void LodSelect8192(benchmark::State& state) {
-    const SubdividedHeightMap map = BenchMap(5);
+void LodSelect(benchmark::State& state, const SubdividedHeightMap& map, const std::string& name) {
     TerrainLod lod;
     lod.setHeightMap(map.samples, map.size, false);
     const matrix44f projection = glm::perspective(glm::radians(45.0f), 1.6f, 1.0f, 2000.0f);
@@ -112,14 +113,28 @@ void LodSelect8192(benchmark::State& state) {
     }
     std::sort(micros.begin(), micros.end());
     RecordFigure(
-        state, "lod_select_us_8192", micros[micros.size() / 2],
+        state, name, micros[micros.size() / 2],
         "median of " + std::to_string(micros.size()) + " selections, " +
             std::to_string(lod.patches().size()) + " patches, " + std::to_string(lod.selectedTriangles()) +
             " triangles, level-1 error " + std::to_string(lod.levelError(1)) + ", level 0 morphs from " +
             std::to_string(lod.morphStartAt(0, 0.0f, 0.0f)) + " units at the centre; the node errors took " +
             std::to_string(lod.errorMilliseconds().value_or(0.0)) + " ms");
 }
+
+void LodSelect8192(benchmark::State& state) {
+    LodSelect(state, BenchMap(5), "lod_select_us_8192");
+}
 BENCHMARK(LodSelect8192)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// The same picture subdivided without noise: smooth slopes and the sea, which the node errors let
+// coarsen; information beside the bench map, whose finest levels are rough everywhere.
+void LodSelect8192Smooth(benchmark::State& state) {
+    DiscardSpareDeviate();
+    int32_t seed = -1;
+    LodSelect(state, SubdivideHeightMap(Mountains().samples, Mountains().size, 5, 1.0f, 0.0f, &seed),
+              "lod_select_us_8192_smooth");
+}
+BENCHMARK(LodSelect8192Smooth)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // The batch tool in a child process; its peak resident size from the kernel.
 void BytesPerCell8192(benchmark::State& state) {
