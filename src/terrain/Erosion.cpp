@@ -383,7 +383,14 @@ std::vector<float> Erosion::heightsNow() const {
     return heights;
 }
 
+// The results are made while the block is held: its scratch fields go back to the system first.
 ErodedTerrain Erosion::finish() {
+    for (size_t k = 0; k < kFieldCount; ++k) {
+        const float* field = fields.field(k);
+        if (field != terrain && field != sediment && field != flowMask) {
+            fields.discard(k);
+        }
+    }
     ErodedTerrain result{heightsNow(),
                          std::vector<float>(flowMask, flowMask + cells),
                          std::vector<float>(cells),

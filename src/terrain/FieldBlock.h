@@ -11,8 +11,12 @@ class FieldBlock {
     FieldBlock(size_t count, size_t cells);
 
     float* field(size_t k) { return storage_.data() + k * stride_; }
+    // Gives the whole pages of field k back to the system, which the field then reads as zeros: a
+    // large map's scratch fields need not stay resident while its results are made.
+    void discard(size_t k);
 
   private:
+    size_t cells_;
     size_t stride_;
     std::vector<float> storage_;
 };
