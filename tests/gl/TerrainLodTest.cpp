@@ -11,7 +11,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -20,6 +22,28 @@ struct Pose {
     vector3f position;
     vector3f rotation;
 };
+
+// Looking from inside the map toward its far edges, every column of the view shows terrain from its
+// bottom up to the silhouette: a background pixel below a terrain pixel is a gap in the surface.
+int GapsBelowTheSilhouette(const std::vector<unsigned char>& frame, int& firstX, int& firstY) {
+    auto background = [&](int x, int y) {
+        const unsigned char* p = &frame[(static_cast<size_t>(y) * kHeadlessWidth + x) * 3];
+        return p[0] == 255 && p[1] == 0 && p[2] == 255;
+    };
+    int gaps = 0;
+    for (int x = 0; x < kHeadlessWidth; ++x) {
+        bool terrainAbove = false;
+        for (int y = kHeadlessHeight - 1; y >= 0; --y) { // GL rows: top row last
+            if (!background(x, y)) {
+                terrainAbove = true;
+            } else if (terrainAbove && gaps++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+        }
+    }
+    return gaps;
+}
 
 class TerrainLodGL : public testing::Test {
   protected:
@@ -67,47 +91,52 @@ class TerrainLodGL : public testing::Test {
         return patches;
     }
 
+    // From every pose, every column of the view shows terrain from its bottom up to the silhouette,
+    // with a boundary of levels in view.
+    template <size_t N> void expectNoGapsFrom(const Pose (&poses)[N]) const {
+        for (const Pose& pose : poses) {
+            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+            drawAt(pose);
+            EXPECT_GE(levelsDrawn().size(), 2u) << "no level boundary in view from " << pose.position.x;
+            std::vector<unsigned char> frame(static_cast<size_t>(kHeadlessWidth) * kHeadlessHeight * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kHeadlessWidth, kHeadlessHeight, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+            int x = -1, y = -1;
+            EXPECT_EQ(GapsBelowTheSilhouette(frame, x, y), 0)
+                << "from (" << pose.position.x << ", " << pose.position.y << ", " << pose.position.z
+                << "), first gap at pixel " << x << ", " << y;
+        }
+    }
+
     FractalTerrain* terrain = nullptr;
 };
 
-// Looking from inside the map toward its far edges, every column of the view shows terrain from its
-// bottom up to the silhouette: a background pixel below a terrain pixel is a gap in the surface.
-int GapsBelowTheSilhouette(const std::vector<unsigned char>& frame, int& firstX, int& firstY) {
-    auto background = [&](int x, int y) {
-        const unsigned char* p = &frame[(static_cast<size_t>(y) * kHeadlessWidth + x) * 3];
-        return p[0] == 255 && p[1] == 0 && p[2] == 255;
-    };
-    int gaps = 0;
-    for (int x = 0; x < kHeadlessWidth; ++x) {
-        bool terrainAbove = false;
-        for (int y = kHeadlessHeight - 1; y >= 0; --y) { // GL rows: top row last
-            if (!background(x, y)) {
-                terrainAbove = true;
-            } else if (terrainAbove && gaps++ == 0) {
-                firstX = x;
-                firstY = y;
-            }
-        }
-    }
-    return gaps;
-}
+// Low poses looking across the map toward its edges, with coarser levels in view.
+const Pose kAcrossTheMap[] = {{{0.0f, 40.0f, 0.0f}, {-10.0f, -45.0f, 0.0f}},
+                              {{0.0f, 25.0f, 0.0f}, {-12.0f, 135.0f, 0.0f}},
+                              {{200.0f, 60.0f, 30.0f}, {-15.0f, 90.0f, 0.0f}}};
 
 TEST_F(TerrainLodGL, NoBackgroundShowsThroughTheTerrainWhereLevelsMeet) {
-    const Pose poses[] = {{{0.0f, 40.0f, 0.0f}, {-10.0f, -45.0f, 0.0f}},
-                          {{0.0f, 25.0f, 0.0f}, {-12.0f, 135.0f, 0.0f}},
-                          {{200.0f, 60.0f, 30.0f}, {-15.0f, 90.0f, 0.0f}}};
-    for (const Pose& pose : poses) {
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        drawAt(pose);
-        EXPECT_GE(levelsDrawn().size(), 2u) << "no level boundary in view from " << pose.position.x;
-        std::vector<unsigned char> frame(static_cast<size_t>(kHeadlessWidth) * kHeadlessHeight * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kHeadlessWidth, kHeadlessHeight, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
-        int x = -1, y = -1;
-        EXPECT_EQ(GapsBelowTheSilhouette(frame, x, y), 0)
-            << "from (" << pose.position.x << ", " << pose.position.y << ", " << pose.position.z
-            << "), first gap at pixel " << x << ", " << y;
+    expectNoGapsFrom(kAcrossTheMap);
+}
+
+// The same on a 4096 map, drawn through the level of detail alone, with its finest patches a
+// sixteenth of the small map's cells and seven levels.
+TEST_F(TerrainLodGL, NoBackgroundShowsThroughTheTerrainWhereLevelsMeetOnA4096Map) {
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->subdivisionSlider.setIntValue(4);
+    terrain->rebuild(&terrain->subdivisionSlider);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (terrain->preparingMap() && std::chrono::steady_clock::now() < deadline) {
+        drawAt(kAcrossTheMap[0]);
+        std::this_thread::yield();
     }
+    ASSERT_EQ(terrain->lod().mapSize(), 4096u);
+    expectNoGapsFrom(kAcrossTheMap);
+    EXPECT_GE(*levelsDrawn().rbegin(), 3) << "too few of the large map's levels in view";
+    terrain->recipe.largeMaps = false;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
 }
 
 // Culling off (F6) draws every patch in range, the box overlay (F5) draws lines over the terrain and
