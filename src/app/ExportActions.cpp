@@ -110,16 +110,24 @@ void ExportActions::exportMesh(const SimplifyTarget& simplify) {
         return;
     }
     const bool simplifies = simplify.largestError > 0.0f || simplify.triangleBudget > 0 || simplify.tiles > 1;
-    saveThrough("mesh", "terrain.glb", ExportTypes(ExportKind::mesh),
-                [this, simplify, simplifies](const std::string& path) {
-                    const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
-                    if (simplifies) {
-                        ExportSimplifiedMesh(path, map, terrain_.recipe.mesh, simplify);
-                    } else {
-                        ExportMesh(path, map, terrain_.recipe.mesh);
-                    }
-                    writeRecipeBeside(path, ExportKind::mesh, {}, map.size);
-                });
+    saveThrough(
+        "mesh", "terrain.glb", ExportTypes(ExportKind::mesh),
+        [this, simplify, simplifies](const std::string& path) {
+            const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
+            if (simplifies) {
+                ExportSimplifiedMesh(path, map, terrain_.recipe.mesh, simplify);
+            } else {
+                ExportMesh(path, map, terrain_.recipe.mesh);
+            }
+            writeRecipeBeside(path, ExportKind::mesh, {}, map.size);
+        },
+        [simplify](const std::string& path) {
+            std::vector<std::string> tiles; // asked about before any is replaced
+            for (uint32_t t = 0; simplify.tiles > 1 && t < simplify.tiles * simplify.tiles; ++t) {
+                tiles.push_back(TilePath(path, t / simplify.tiles, t % simplify.tiles));
+            }
+            return tiles;
+        });
 }
 
 void ExportActions::writeRecipeBeside(const std::string& path, ExportKind kind, const ExportSettings& output,

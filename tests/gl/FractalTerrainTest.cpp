@@ -441,6 +441,9 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
     testPlatform().savePanelAnswers.push_back(tiled.string());
     ExportActions(*terrain).exportMesh({1.0f, 0, 2});
     ASSERT_EQ(testPlatform().alerts.size(), 1u);
+    const std::vector<std::string> asked = testPlatform().savePanelRequests.back().sideFiles(tiled.string());
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked.front(), (pictures / "tiled-tile-0-0.stl").string());
     const nlohmann::json mesh = json(tiled)["mesh"];
     EXPECT_EQ(mesh["tiles"], 2);
     EXPECT_LE(mesh["largestVerticalError"].get<float>(), 1.0f);
