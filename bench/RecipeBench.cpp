@@ -12,6 +12,7 @@
 #include "engine/KeyCharacters.h"
 #include "engine/Scene.h"
 #include "support/HeadlessContext.h"
+#include "support/PanelImGui.h"
 #include "support/TemporaryFolder.h"
 #include "support/TerrainWorld.h"
 #include "terrain/RecipeFile.h"
@@ -30,14 +31,7 @@ constexpr uint8_t kStepsTo1024 = 2; // the first built-in picture has 256 x 256 
 
 // The panel with an ImGui context of its own, drawn (not rasterised) in every frame as in the viewer.
 struct Viewer {
-    Viewer() : terrain(*SharedTerrainWorld().terrain), panel(terrain) {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280.0f, 800.0f);
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    Viewer() : imgui(ImVec2(1280.0f, 800.0f)), terrain(*SharedTerrainWorld().terrain), panel(terrain) {
         terrain.sourcePopup.selectItemAtIndex(0);
         terrain.chooseSourceImage(&terrain);
         terrain.subdivisionSlider.setIntValue(kStepsTo1024);
@@ -48,7 +42,6 @@ struct Viewer {
         }
         frame();
     }
-    ~Viewer() { ImGui::DestroyContext(context); }
 
     // One frame as the viewer draws it: the panel (its shortcuts and actions), then the scene.
     void frame() {
@@ -60,9 +53,9 @@ struct Viewer {
         glFinish();
     }
 
+    PanelImGui imgui;
     FractalTerrain& terrain;
     ControlPanel panel;
-    ImGuiContext* context = nullptr;
 };
 
 void BM_Undo(benchmark::State& state) {

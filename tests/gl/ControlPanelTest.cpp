@@ -7,6 +7,7 @@
 #include "engine/Globals.h"
 #include "engine/Scene.h"
 #include "engine/StringFormat.h"
+#include "support/PanelImGui.h"
 #include "support/TerrainWorld.h"
 #include "terrain/Random.h"
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,19 +44,11 @@ class ControlPanelGL : public testing::Test {
   protected:
     void SetUp() override {
         terrain = SharedTerrainWorld().terrain.get();
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(kPanelX + kPanelWidth, kPanelHeight);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.KeyMap[ImGuiKey_Enter] = kEnterKey;
-        unsigned char* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height); // the font must exist; nothing is drawn
+        imgui.emplace(ImVec2(kPanelX + kPanelWidth, kPanelHeight));
+        ImGui::GetIO().KeyMap[ImGuiKey_Enter] = kEnterKey;
     }
     void TearDown() override {
-        ImGui::DestroyContext(context);
+        imgui.reset();
         terrain->look.renderMode = 0;
         terrain->recipe.mesh.filterBilinearily = false;
         terrain->filter(terrain);
@@ -138,7 +132,7 @@ class ControlPanelGL : public testing::Test {
     }
 
     FractalTerrain* terrain = nullptr;
-    ImGuiContext* context = nullptr;
+    std::optional<PanelImGui> imgui;
     ControlPanel panel{*SharedTerrainWorld().terrain};
 };
 

@@ -4,6 +4,7 @@
 #include "app/FractalTerrain.h"
 #include "engine/Globals.h"
 #include "engine/KeyCharacters.h"
+#include "support/PanelImGui.h"
 #include "support/TemporaryFolder.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
@@ -256,13 +257,7 @@ TEST_F(RecipeViewerGL, ADragIsOneStep) {
 
 // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
 TEST_F(RecipeViewerGL, UndoAndRedoKeys) {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280.0f, 800.0f);
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    const PanelImGui imgui(ImVec2(1280.0f, 800.0f));
     const auto frame = [&](std::vector<uint16_t> keys) {
         for (uint16_t key : keys) {
             pressedKeys.push_back(std::to_string(key));
@@ -287,20 +282,13 @@ TEST_F(RecipeViewerGL, UndoAndRedoKeys) {
     frame({y});
     EXPECT_EQ(terrain->heightMap, changed);
     EXPECT_EQ(panel.undo().history().steps().size(), 2u);
-    ImGui::DestroyContext(context);
 }
 
 // The question after a crash: "Start anew" keeps the start-up terrain and asks no more; "Restore"
 // makes the terrain of the recipe left behind.
 TEST_F(RecipeViewerGL, TheLastSessionIsOfferedOnceAndDecliningStartsAsUsual) {
-    ImGuiContext* context = ImGui::CreateContext();
+    const PanelImGui imgui(ImVec2(1280.0f, 800.0f));
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1280.0f, 800.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     const std::string layout = folder.file("layout");
     panel.recordLayoutTo(layout);
     const auto frame = [&](ImVec2 mouse, bool down) {
@@ -342,7 +330,6 @@ TEST_F(RecipeViewerGL, TheLastSessionIsOfferedOnceAndDecliningStartsAsUsual) {
     EXPECT_FALSE(panel.offersRestore());
     EXPECT_EQ(terrain->shownRecipe(), left);
     EXPECT_EQ(terrain->heightMapSize, 256);
-    ImGui::DestroyContext(context);
 }
 
 } // namespace
