@@ -13,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 FractalTerrain* gFractalTerrain = nullptr;
 
@@ -376,6 +377,7 @@ void FractalTerrain::erode(const void* /*sender*/) {
         beforeRun_ = {heightMap, flowMask, depositionMask, channelsMask, wearMask, shownErosion_};
     }
     erosion_.cancel();
+    recipe.erosionSea.reset(); // a run asked for on screen drains to the water shown
     if (!recipe.erosion.enabled()) {
         show({subdivided_, {}, {}, {}, {}, std::nullopt});
     }
@@ -386,7 +388,7 @@ void FractalTerrain::startErosion() {
     if (!recipe.erosion.enabled()) {
         return;
     }
-    runningErosion_ = recipe.erosion;
+    runningErosion_ = ErosionForRecipe(recipe); // with the sea it drains to
     erosion_.start(subdivided_, heightMapSize, ErosionForRecipe(recipe), ErosionThreadsBesideTheView());
     erosionBegan_ = std::chrono::steady_clock::now();
     erosionMilliseconds_.reset();
@@ -424,9 +426,15 @@ void FractalTerrain::collectErosion() {
 
 TerrainRecipe FractalTerrain::shownRecipe() const {
     TerrainRecipe shown = recipe;
+    shown.erosionSea.reset();
     if (shownErosion_) {
         shown.erosion = shownErosion_->settings;
         shown.erosion.steps = shownErosion_->steps;
+        // The sea the run drained to is kept apart, and only where the water has moved since.
+        const float sea = std::exchange(shown.erosion.waterLevel, recipe.erosion.waterLevel);
+        if (shown.erosion.drainage && sea != shown.mesh.waterHeight) {
+            shown.erosionSea = sea;
+        }
     } else {
         shown.erosion.hydraulic = shown.erosion.thermal = shown.erosion.drainage = false;
     }

@@ -1,5 +1,7 @@
 #include "app/HeightMapCache.h"
 
+#include "terrain/TerrainBuild.h"
+
 #include <algorithm>
 
 uint64_t CachedTerrain::bytes() const {
@@ -18,7 +20,7 @@ TerrainRecipe HeightMapCache::mapKey(const TerrainRecipe& shown) {
     key.roughness = shown.roughness;
     if (shown.erosion.enabled()) {
         key.erosion = shown.erosion;
-        key.mesh.waterHeight = shown.mesh.waterHeight; // the drainage's sea level
+        key.erosionSea = ErosionForRecipe(shown).waterLevel; // the drainage's sea
     } else {
         key.erosion.hydraulic = key.erosion.thermal = key.erosion.drainage = false;
     }

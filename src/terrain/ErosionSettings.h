@@ -15,8 +15,8 @@ struct ErosionSettings {
     float talusDegrees = kTalusRange.start; // steepest stable slope for thermal erosion
     float uplift = kUpliftRange.start; // rise of the ground under the drainage per time step, in map heights
     float areaExponent = kAreaExponentRange.start; // how much faster a river cuts as the area it drains grows
-    // The sea the drainage runs into: the recipe's water level (ErosionForRecipe), not a setting of
-    // its own.
+    // The sea the drainage runs into: the recipe's water level, or the one its map drained to
+    // (ErosionForRecipe), not a setting of its own.
     float waterLevel = kWaterHeightRange.start;
     // Water and sediment leave through the map's edges; closed edges keep them in (tests use both).
     bool openEdges = true;

@@ -20,9 +20,10 @@ namespace {
 // Larger files are refused before they are parsed: a recipe is a few hundred bytes.
 constexpr size_t kLargestRecipeFile = 1 << 20;
 
+// As many digits as a float holds, so a range of 0 to 0.6 reads so.
 std::string Decimal(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
+    std::snprintf(text, sizeof text, "%.7g", value);
     return text;
 }
 
@@ -48,20 +49,37 @@ template <class Access> RecipeKey Flag(std::string path, Access access) {
             }};
 }
 
-template <class Access> RecipeKey Number(std::string path, float min, float max, Access access) {
+// A number from min to max, given to take; empty, or why the value is refused.
+std::string TakeNumber(const json& value, float min, float max, const std::function<void(float)>& take) {
     const std::string range = Decimal(min) + " to " + Decimal(max);
-    return {std::move(path), "a number from " + range,
+    if (!value.is_number()) {
+        return "must be a number from " + range;
+    }
+    const float number = static_cast<float>(value.get<double>());
+    if (!(number >= min && number <= max)) {
+        return Decimal(value.get<double>()) + " is outside the range " + range;
+    }
+    take(number);
+    return {};
+}
+
+template <class Access> RecipeKey Number(std::string path, float min, float max, Access access) {
+    return {std::move(path), "a number from " + Decimal(min) + " to " + Decimal(max),
             [access](const TerrainRecipe& recipe) { return json(static_cast<double>(access(recipe))); },
-            [access, min, max, range](TerrainRecipe& recipe, const json& value) -> std::string {
-                if (!value.is_number()) {
-                    return "must be a number from " + range;
-                }
-                const float number = static_cast<float>(value.get<double>());
-                if (!(number >= min && number <= max)) {
-                    return Decimal(value.get<double>()) + " is outside the range " + range;
-                }
-                access(recipe) = number;
-                return {};
+            [access, min, max](TerrainRecipe& recipe, const json& value) {
+                return TakeNumber(value, min, max, [&](float number) { access(recipe) = number; });
+            }};
+}
+
+// A number the recipe may leave out: nothing is written when it has none.
+template <class Access> RecipeKey OptionalNumber(std::string path, float min, float max, Access access) {
+    return {std::move(path), "a number from " + Decimal(min) + " to " + Decimal(max),
+            [access](const TerrainRecipe& recipe) -> std::optional<json> {
+                const std::optional<float>& number = access(recipe);
+                return number ? std::optional<json>(static_cast<double>(*number)) : std::nullopt;
+            },
+            [access, min, max](TerrainRecipe& recipe, const json& value) {
+                return TakeNumber(value, min, max, [&](float number) { access(recipe) = number; });
             }};
 }
 
@@ -174,6 +192,9 @@ const std::vector<RecipeKey>& Keys() {
             [](auto& r) -> auto& { return r.erosion.areaExponent; }),
         Flag(
             "erosion.openEdges", [](auto& r) -> auto& { return r.erosion.openEdges; }),
+        OptionalNumber(
+            "erosion.seaLevel", kWaterHeightRange.min, kWaterHeightRange.max,
+            [](auto& r) -> auto& { return r.erosionSea; }),
         Number(
             "mesh.heightScale", kHeightScaleRange.min, kHeightScaleRange.max,
             [](auto& r) -> auto& { return r.mesh.heightScale; }),

@@ -13,7 +13,7 @@ SubdividedHeightMap SubdivideForRecipe(const TerrainRecipe& recipe, const std::v
 
 ErosionSettings ErosionForRecipe(const TerrainRecipe& recipe) {
     ErosionSettings erosion = recipe.erosion;
-    erosion.waterLevel = recipe.mesh.waterHeight;
+    erosion.waterLevel = recipe.erosionSea.value_or(recipe.mesh.waterHeight);
     return erosion;
 }
 

@@ -9,6 +9,7 @@
 #include "terrain/TerrainSeed.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The source picture: a built-in picture by its title, or a file with the SHA-256 of its bytes, so
@@ -36,6 +37,9 @@ struct TerrainRecipe {
     TerrainSeed seed;
     Roughness roughness; // h, f and noise per level
     ErosionSettings erosion;
+    // The water level an eroded map drained to, where the water shown has moved since the run (the
+    // drainage's sea); none: the water shown, mesh.waterHeight.
+    std::optional<float> erosionSea;
     MeshSettings mesh; // height scale, water level, filtering: the view and the mesh exports
     ExportSettings exports;
     bool operator==(const TerrainRecipe&) const = default;

@@ -268,26 +268,39 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
 }
 
 // The recipe beside the viewer's export of an eroded, clock-seeded terrain makes the same file in
-// batch mode.
+// batch mode, also where the water was moved after a drainage run (the sea the map drained to).
 TEST_F(ErosionGL, TheRecipeBesideAnExportMakesItAgainInBatchMode) {
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = 6;
-    terrain->rebuild(this);
-    renderUntilEroded();
-    const TemporaryFolder folder;
-    const std::string path = folder.file("eroded.tif");
-    testPlatform().savePanelAnswers.push_back(path);
-    ExportActions(*terrain).exportHeightMap();
-    const std::string again = folder.file("again.tif");
-    const std::string recipe = SidecarPath(path);
-    const char* argv[] = {"hillscape", "--recipe", recipe.c_str(), "--export-heightmap", again.c_str()};
-    Options options;
-    std::ostringstream out, err;
-    ASSERT_FALSE(options.read(
-        5, argv, [](const char*) -> const char* { return nullptr; }, out, err));
-    ASSERT_EQ(BatchExport(options).run(out, err), 0) << err.str();
-    EXPECT_EQ(LoadSourcePicture(again).picture->samples, terrain->heightMap);
-    EXPECT_EQ(LoadSourcePicture(again).picture->sha256, LoadSourcePicture(path).picture->sha256);
+    struct Case {
+        const char* name;
+        bool drainage;
+        float waterAfterTheRun;
+    };
+    for (const Case& c : {Case{"hydraulic", false, kWaterHeightRange.start},
+                          Case{"drainage, water moved after", true, 0.6f}}) {
+        SCOPED_TRACE(c.name);
+        terrain->recipe.mesh.waterHeight = kWaterHeightRange.start;
+        terrain->recipe.erosion.hydraulic = !c.drainage;
+        terrain->recipe.erosion.drainage = c.drainage;
+        terrain->recipe.erosion.steps = 6;
+        terrain->rebuild(this);
+        renderUntilEroded();
+        terrain->recipe.mesh.waterHeight = c.waterAfterTheRun;
+        const TemporaryFolder folder;
+        const std::string path = folder.file("eroded.tif");
+        testPlatform().savePanelAnswers.push_back(path);
+        ExportActions(*terrain).exportHeightMap();
+        const std::string again = folder.file("again.tif");
+        const std::string recipe = SidecarPath(path);
+        const char* argv[] = {"hillscape", "--recipe", recipe.c_str(), "--export-heightmap", again.c_str()};
+        Options options;
+        std::ostringstream out, err;
+        ASSERT_FALSE(options.read(
+            5, argv, [](const char*) -> const char* { return nullptr; }, out, err));
+        ASSERT_EQ(BatchExport(options).run(out, err), 0) << err.str();
+        EXPECT_EQ(LoadSourcePicture(again).picture->samples, terrain->heightMap);
+        EXPECT_EQ(LoadSourcePicture(again).picture->sha256, LoadSourcePicture(path).picture->sha256);
+    }
+    terrain->recipe.mesh.waterHeight = kWaterHeightRange.start;
 }
 
 TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {

@@ -173,6 +173,8 @@ TEST_F(RecipeFileTest, ABadRecipeFileNamesTheFileAndTheKeyAndWritesNothing) {
          "seed: 0 is outside the range 1 to 2147483646"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"mesh\": {\"heightScale\": 91}}",
          "mesh.heightScale: 91 is outside the range 0 to 90"},
+        {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"erosion\": {\"seaLevel\": 0.7}}",
+         "erosion.seaLevel: 0.7 is outside the range 0 to 0.6"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"mesh\": true}",
          "mesh: must be an object"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"largeMaps\": 1}",
