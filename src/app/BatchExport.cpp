@@ -279,10 +279,11 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
         ok = Reported(
             file, view, seed,
             [&] {
-                if (!simplifies()) {
+                if (!recipe.exports.mesh.simplifies()) {
                     ExportMesh(file, view, mesh);
                 } else {
-                    const MeshOutputReport report = ExportSimplifiedMesh(file, view, mesh, options_.simplify);
+                    const MeshOutputReport report =
+                        ExportSimplifiedMesh(file, view, mesh, recipe.exports.mesh);
                     out << "Simplified " << PrintableName(file) << " to " << report.triangles << " of "
                         << report.fullTriangles << " triangles in " << report.files.size()
                         << (report.files.size() == 1 ? " file" : " tiles") << ", largest vertical error "
@@ -294,11 +295,6 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
             out, err);
     }
     return ok && writeMaps(built, mesh, seed, out, err) ? 0 : 1;
-}
-
-bool BatchExport::simplifies() const {
-    const SimplifyTarget& target = options_.simplify;
-    return target.largestError > 0.0f || target.triangleBudget > 0 || target.tiles > 1;
 }
 
 bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, std::optional<int32_t> seed,

@@ -39,8 +39,6 @@ class BatchExport {
     // Each export of a picture's terrain with the recipe that rebuilds it beside it.
     int writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe, const ElevationMap* elevation,
                  std::ostream& out, std::ostream& err) const;
-    // Whether the mesh is simplified or tiled rather than written whole.
-    bool simplifies() const;
     // The splat, normal and colour maps asked for; false after an error.
     bool writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, std::optional<int32_t> seed,
                    std::ostream& out, std::ostream& err) const;

@@ -109,17 +109,18 @@ void ExportActions::exportMesh(const SimplifyTarget& simplify) {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    const bool simplifies = simplify.largestError > 0.0f || simplify.triangleBudget > 0 || simplify.tiles > 1;
     saveThrough(
         "mesh", "terrain.glb", ExportTypes(ExportKind::mesh),
-        [this, simplify, simplifies](const std::string& path) {
+        [this, simplify](const std::string& path) {
             const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
-            if (simplifies) {
+            if (simplify.simplifies()) {
                 ExportSimplifiedMesh(path, map, terrain_.recipe.mesh, simplify);
             } else {
                 ExportMesh(path, map, terrain_.recipe.mesh);
             }
-            writeRecipeBeside(path, ExportKind::mesh, {}, map.size);
+            ExportSettings output;
+            output.mesh = simplify;
+            writeRecipeBeside(path, ExportKind::mesh, output, map.size);
         },
         [simplify](const std::string& path) {
             std::vector<std::string> tiles; // asked about before any is replaced

@@ -76,7 +76,7 @@ void DrawMeshChoices(SimplifyTarget& mesh) {
     WidthWithLabel(third, "error");
     float error = mesh.largestError;
     if (ImGui::InputFloat("error##meshError", &error, 0.0f, 0.0f, "%.3g")) {
-        mesh.largestError = std::clamp(error, 0.0f, kTerrainWidth);
+        mesh.largestError = std::clamp(error, 0.0f, kLargestSimplifyError);
     }
     if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("Mesh simplified to this largest vertical error in world units; 0: whole");

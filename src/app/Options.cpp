@@ -238,10 +238,10 @@ void AddMapOptions(CLI::App& app, Options& options) {
         ->default_str("opengl");
     app.add_option("--simplify-error", options.simplify.largestError,
                    "Simplify the exported mesh to this largest vertical error in world units")
-        ->check(Within(0.001, 512.0, 6));
+        ->check(Within(0.001, kLargestSimplifyError, 6));
     app.add_option("--triangle-budget", options.simplify.triangleBudget,
                    "Simplify the exported mesh to at most about this many triangles")
-        ->check(Within(2, 1e12));
+        ->check(Within(2, static_cast<double>(kLargestTriangleBudget)));
     app.add_option(
            "--mesh-tiles", options.simplify.tiles,
            "Write the mesh as N x N tiles whose edges meet exactly (FILE-tile-ROW-COLUMN.glb or .stl)")
@@ -358,6 +358,11 @@ void Options::applyTo(TerrainRecipe& recipe) const {
          [this](TerrainRecipe& r) { r.mesh.filterBilinearily = mesh.filterBilinearily; }},
         {"--export-size", [this](TerrainRecipe& r) { r.exports.side = *exportSize; }},
         {"--preset", [this](TerrainRecipe& r) { r.exports.preset = *preset; }},
+        {"--simplify-error",
+         [this](TerrainRecipe& r) { r.exports.mesh.largestError = simplify.largestError; }},
+        {"--triangle-budget",
+         [this](TerrainRecipe& r) { r.exports.mesh.triangleBudget = simplify.triangleBudget; }},
+        {"--mesh-tiles", [this](TerrainRecipe& r) { r.exports.mesh.tiles = simplify.tiles; }},
     };
     const std::set<std::string> valued = {"PICTURE", "--seed", "--steps", "--export-size", "--preset"};
     for (const auto& [name, apply] : keys) {

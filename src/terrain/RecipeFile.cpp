@@ -212,6 +212,32 @@ const std::vector<RecipeKey>& Keys() {
         Text(
             "export.preset", "a game engine's name (" + EnginePresetNames() + ")",
             [](auto& r) -> auto& { return r.exports.preset; }),
+        // The mesh's simplification, left out where it is the whole grid's.
+        {"export.meshError", "a number from 0 to " + Decimal(kLargestSimplifyError),
+         [](const TerrainRecipe& r) -> std::optional<json> {
+             const float error = r.exports.mesh.largestError;
+             return error > 0.0f ? std::optional<json>(static_cast<double>(error)) : std::nullopt;
+         },
+         [](TerrainRecipe& r, const json& value) {
+             return TakeNumber(value, 0.0f, kLargestSimplifyError,
+                               [&](float error) { r.exports.mesh.largestError = error; });
+         }},
+        Whole(
+            "export.triangleBudget", 0, static_cast<int64_t>(kLargestTriangleBudget),
+            [](const TerrainRecipe& r) {
+                const uint64_t budget = r.exports.mesh.triangleBudget;
+                return budget != 0 ? std::optional<json>(budget) : std::nullopt;
+            },
+            [](TerrainRecipe& r, int64_t budget) {
+                r.exports.mesh.triangleBudget = static_cast<uint64_t>(budget);
+            }),
+        Whole(
+            "export.meshTiles", 1, kLargestTileCount,
+            [](const TerrainRecipe& r) {
+                const uint32_t tiles = r.exports.mesh.tiles;
+                return tiles != 1 ? std::optional<json>(tiles) : std::nullopt;
+            },
+            [](TerrainRecipe& r, int64_t tiles) { r.exports.mesh.tiles = static_cast<uint32_t>(tiles); }),
     };
     return keys;
 }

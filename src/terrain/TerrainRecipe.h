@@ -6,6 +6,7 @@
 #include "terrain/ErosionSettings.h"
 #include "terrain/MeshSettings.h"
 #include "terrain/Roughness.h"
+#include "terrain/SimplifyTarget.h"
 #include "terrain/TerrainSeed.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct RecipePicture {
 struct ExportSettings {
     uint16_t side = 0;  // a height map's side; 0: the map's own
     std::string preset; // a game engine's name (EnginePreset.h); empty: none
+    SimplifyTarget mesh;
     bool operator==(const ExportSettings&) const = default;
 };
 

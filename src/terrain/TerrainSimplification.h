@@ -5,6 +5,7 @@
 // is measured, not estimated: for every vertex of the full surface, the vertical distance to the
 // simplified triangle above or below it. meshoptimizer bounds a quadric distance instead, so a run
 // whose measured error exceeds the bound is repeated with a smaller target.
+#include "terrain/SimplifyTarget.h"
 #include "terrain/TerrainSurface.h"
 
 #include <glm/vec2.hpp>
@@ -12,14 +13,6 @@
 
 #include <cstdint>
 #include <vector>
-
-struct SimplifyTarget {
-    float largestError = 0.0f;   // world units; 0: no bound
-    uint64_t triangleBudget = 0; // all tiles together; 0: no budget
-    uint32_t tiles = 1;          // per side
-};
-
-inline constexpr uint32_t kLargestTileCount = 16;
 
 // Cells of the full surface's grid: rows and columns from the first ones.
 struct GridRectangle {

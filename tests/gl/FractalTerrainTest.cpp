@@ -417,14 +417,14 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
     };
     const std::filesystem::path resized = pictures / "resized.r16";
     testPlatform().savePanelAnswers.push_back(resized.string());
-    ExportActions(*terrain).exportHeightMap({100, ""});
+    ExportActions(*terrain).exportHeightMap({100, "", {}});
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
     EXPECT_EQ(std::filesystem::file_size(resized), 100u * 100u * 2u);
     EXPECT_EQ(json(resized)["recipe"]["export"]["side"], 100);
 
     const std::filesystem::path unity = pictures / "unity.r16";
     testPlatform().savePanelAnswers.push_back(unity.string());
-    ExportActions(*terrain).exportHeightMap({0, "Unity"});
+    ExportActions(*terrain).exportHeightMap({0, "Unity", {}});
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
     EXPECT_EQ(testPlatform().savePanelRequests.back().types, std::vector<std::string>{"r16"});
     EXPECT_EQ(std::filesystem::file_size(unity), 129u * 129u * 2u); // the Unity side nearest to 128
@@ -432,7 +432,7 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
 
     const std::filesystem::path refused = pictures / "refused.r16";
     testPlatform().savePanelAnswers.push_back(refused.string());
-    ExportActions(*terrain).exportHeightMap({100, "Unity"});
+    ExportActions(*terrain).exportHeightMap({100, "Unity", {}});
     ASSERT_EQ(testPlatform().alerts.size(), 1u);
     EXPECT_NE(testPlatform().alerts[0].message.find("refused.r16"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(refused));
@@ -446,6 +446,7 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
     EXPECT_EQ(asked.front(), (pictures / "tiled-tile-0-0.stl").string());
     const nlohmann::json mesh = json(tiled)["mesh"];
     EXPECT_EQ(mesh["tiles"], 2);
+    EXPECT_EQ(json(tiled)["recipe"]["export"], (nlohmann::json{{"meshError", 1.0}, {"meshTiles", 2}}));
     EXPECT_LE(mesh["largestVerticalError"].get<float>(), 1.0f);
     EXPECT_LT(mesh["triangles"].get<size_t>(), mesh["fullTriangles"].get<size_t>());
     for (const char* tile : {"tiled-tile-0-0.stl", "tiled-tile-1-1.stl"}) {

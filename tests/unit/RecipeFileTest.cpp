@@ -87,6 +87,9 @@ TEST_F(RecipeFileTest, EveryExportIsMadeAgainFromItsRecipeByteForByte) {
           "9"},
          nullptr},
         {"a large map", {picture, "--large-maps", "--steps", "7"}, ".r16"},
+        {"a simplified mesh",
+         {picture, "--steps", "1", "--simplify-error", "0.5", "--triangle-budget", "4000"},
+         ".glb"},
         {"resampled", {"Island", "--export-size", "300", "--amplitude", "1.2"}, ".exr"},
     };
     for (const Case& c : cases) {
