@@ -240,13 +240,8 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
     const std::optional<int32_t> seed = options_.openHeightMap || (elevation && recipe.subdivisionSteps == 0)
                                             ? std::nullopt
                                             : std::optional(recipe.seed.current());
-    // The recipe that rebuilds the export, beside it; elevation data and an opened map have none.
     const auto sidecar = [&](const std::string& file, ExportKind kind, uint16_t side) {
-        if (!elevation && !options_.openHeightMap) {
-            WriteRecipeSidecar(
-                file, recipe,
-                {side, HeightRangeOf(view), ExportFormatForPath(file, kind)->byteOrder, HILLSCAPE_VERSION});
-        }
+        writeSidecar(file, kind, side, recipe, view, elevation);
     };
     bool ok = true;
     if (options_.heightMapExport) {
@@ -294,26 +289,43 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
             },
             out, err);
     }
-    return ok && writeMaps(built, mesh, seed, out, err) ? 0 : 1;
+    return ok && writeMaps(built, recipe, elevation, seed, out, err) ? 0 : 1;
 }
 
-bool BatchExport::writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, std::optional<int32_t> seed,
-                            std::ostream& out, std::ostream& err) const {
+// The recipe that rebuilds the export, beside it; elevation data and an opened map have none.
+void BatchExport::writeSidecar(const std::string& file, ExportKind kind, uint16_t side,
+                               const TerrainRecipe& recipe, const HeightMapView& view,
+                               const ElevationMap* elevation) const {
+    if (!elevation && !options_.openHeightMap) {
+        WriteRecipeSidecar(
+            file, recipe,
+            {side, HeightRangeOf(view), ExportFormatForPath(file, kind)->byteOrder, HILLSCAPE_VERSION});
+    }
+}
+
+bool BatchExport::writeMaps(const BuiltTerrain& built, const TerrainRecipe& recipe,
+                            const ElevationMap* elevation, std::optional<int32_t> seed, std::ostream& out,
+                            std::ostream& err) const {
     const HeightMapView view{built.heights, built.size};
+    const MeshSettings& mesh = recipe.mesh;
     auto written = [&](const std::optional<std::string>& file, auto write) {
-        return !file || Reported(
-                            *file, view, seed,
-                            [&] {
-                                write(*file);
-                                return view.size;
-                            },
-                            out, err);
+        return !file ||
+               Reported(
+                   *file, view, seed,
+                   [&] {
+                       write(*file);
+                       // The maps are PNG files, as a height map in that format.
+                       writeSidecar(*file, ExportKind::heightMap, view.size, recipe, view, elevation);
+                       return view.size;
+                   },
+                   out, err);
     };
     const SplatInputs splat{view, mesh, built.flow, built.deposition};
+    const NormalMapFormat& normalMap = recipe.exports.normalMap;
     return written(options_.splatExport,
                    [&](const std::string& file) { WriteSplatMaps(file, splat, SplatRules{}); }) &&
            written(options_.normalMapExport,
-                   [&](const std::string& file) { WriteNormalMap(file, view, mesh, options_.normalMap); }) &&
+                   [&](const std::string& file) { WriteNormalMap(file, view, mesh, normalMap); }) &&
            written(options_.colourMapExport, [&](const std::string& file) {
                WriteColourMap(file, view, mesh, LoadColourMapTextures(file));
            });

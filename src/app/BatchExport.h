@@ -7,6 +7,7 @@
 #include "terrain/ElevationImport.h"
 #include "terrain/HeightMapOutput.h"
 #include "terrain/TerrainBuild.h"
+#include "terrain/TerrainExport.h"
 #include "terrain/TerrainRecipe.h"
 
 #include <iosfwd>
@@ -39,9 +40,12 @@ class BatchExport {
     // Each export of a picture's terrain with the recipe that rebuilds it beside it.
     int writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe, const ElevationMap* elevation,
                  std::ostream& out, std::ostream& err) const;
+    // The recipe beside an export of a terrain built from a picture.
+    void writeSidecar(const std::string& file, ExportKind kind, uint16_t side, const TerrainRecipe& recipe,
+                      const HeightMapView& view, const ElevationMap* elevation) const;
     // The splat, normal and colour maps asked for; false after an error.
-    bool writeMaps(const BuiltTerrain& built, const MeshSettings& mesh, std::optional<int32_t> seed,
-                   std::ostream& out, std::ostream& err) const;
+    bool writeMaps(const BuiltTerrain& built, const TerrainRecipe& recipe, const ElevationMap* elevation,
+                   std::optional<int32_t> seed, std::ostream& out, std::ostream& err) const;
 
     const Options& options_;
 };

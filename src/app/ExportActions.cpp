@@ -160,6 +160,7 @@ void ExportActions::exportSplatMap() {
                                  terrain_.flowMask,
                                  terrain_.depositionMask};
         WriteSplatMaps(path, inputs, SplatRules{});
+        writeRecipeBeside(path, ExportKind::heightMap, {}, terrain_.heightMapSize);
     });
 }
 
@@ -169,6 +170,9 @@ void ExportActions::exportNormalMap(const NormalMapFormat& format) {
     }
     saveThrough("map", "terrain-normals.png", kPngTypes, [this, format](const std::string& path) {
         WriteNormalMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh, format);
+        ExportSettings output;
+        output.normalMap = format;
+        writeRecipeBeside(path, ExportKind::heightMap, output, terrain_.heightMapSize);
     });
 }
 
@@ -179,5 +183,6 @@ void ExportActions::exportColourMap() {
     saveThrough("map", "terrain-colours.png", kPngTypes, [this](const std::string& path) {
         WriteColourMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh,
                        LoadColourMapTextures(path));
+        writeRecipeBeside(path, ExportKind::heightMap, {}, terrain_.heightMapSize);
     });
 }

@@ -45,7 +45,8 @@ class ExportActions {
 
   private:
     // The recipe of the terrain on screen with the export's settings, and the facts of the map
-    // written at side, beside the file just written.
+    // written at side, beside the file just written; kind's format of the file gives the byte order
+    // (the splat, normal and colour maps are PNG files, as a PNG height map).
     void writeRecipeBeside(const std::string& path, ExportKind kind, const ExportSettings& output,
                            uint16_t side) const;
     struct SavedFile {

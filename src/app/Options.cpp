@@ -363,6 +363,9 @@ void Options::applyTo(TerrainRecipe& recipe) const {
         {"--triangle-budget",
          [this](TerrainRecipe& r) { r.exports.mesh.triangleBudget = simplify.triangleBudget; }},
         {"--mesh-tiles", [this](TerrainRecipe& r) { r.exports.mesh.tiles = simplify.tiles; }},
+        {"--normal-map-bits", [this](TerrainRecipe& r) { r.exports.normalMap.bits = normalMap.bits; }},
+        {"--normal-map-convention",
+         [this](TerrainRecipe& r) { r.exports.normalMap.convention = normalMap.convention; }},
     };
     const std::set<std::string> valued = {"PICTURE", "--seed", "--steps", "--export-size", "--preset"};
     for (const auto& [name, apply] : keys) {

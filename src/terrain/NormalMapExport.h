@@ -16,6 +16,7 @@ enum class NormalConvention { OpenGL, DirectX };
 struct NormalMapFormat {
     int bits = 8; // 8 or 16
     NormalConvention convention = NormalConvention::OpenGL;
+    bool operator==(const NormalMapFormat&) const = default;
 };
 
 // Three components per pixel, row 0 first, as stored (8-bit values in uint16_t for 8 bits).

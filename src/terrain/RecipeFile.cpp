@@ -238,6 +238,33 @@ const std::vector<RecipeKey>& Keys() {
                 return tiles != 1 ? std::optional<json>(tiles) : std::nullopt;
             },
             [](TerrainRecipe& r, int64_t tiles) { r.exports.mesh.tiles = static_cast<uint32_t>(tiles); }),
+        // The normal map's depth and green direction, left out at 8 bits and OpenGL's.
+        {"export.normalMapBits", "8 or 16",
+         [](const TerrainRecipe& r) -> std::optional<json> {
+             const int bits = r.exports.normalMap.bits;
+             return bits != NormalMapFormat{}.bits ? std::optional<json>(bits) : std::nullopt;
+         },
+         [](TerrainRecipe& r, const json& value) -> std::string {
+             if (value != 8 && value != 16) {
+                 return "must be 8 or 16";
+             }
+             r.exports.normalMap.bits = value.get<int>();
+             return {};
+         }},
+        {"export.normalMapConvention", "opengl or directx",
+         [](const TerrainRecipe& r) -> std::optional<json> {
+             return r.exports.normalMap.convention == NormalConvention::DirectX
+                        ? std::optional<json>("directx")
+                        : std::nullopt;
+         },
+         [](TerrainRecipe& r, const json& value) -> std::string {
+             if (value != "opengl" && value != "directx") {
+                 return "must be opengl or directx";
+             }
+             r.exports.normalMap.convention =
+                 value == "directx" ? NormalConvention::DirectX : NormalConvention::OpenGL;
+             return {};
+         }},
     };
     return keys;
 }

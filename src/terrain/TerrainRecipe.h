@@ -5,6 +5,7 @@
 // the one that rebuilds it. A new setting becomes a member here and a key in RecipeFile.cpp.
 #include "terrain/ErosionSettings.h"
 #include "terrain/MeshSettings.h"
+#include "terrain/NormalMapExport.h"
 #include "terrain/Roughness.h"
 #include "terrain/SimplifyTarget.h"
 #include "terrain/TerrainSeed.h"
@@ -27,6 +28,7 @@ struct ExportSettings {
     uint16_t side = 0;  // a height map's side; 0: the map's own
     std::string preset; // a game engine's name (EnginePreset.h); empty: none
     SimplifyTarget mesh;
+    NormalMapFormat normalMap;
     bool operator==(const ExportSettings&) const = default;
 };
 

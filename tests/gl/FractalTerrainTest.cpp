@@ -415,16 +415,22 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
         std::ifstream in(SidecarPath(file.string()));
         return nlohmann::json::parse(in);
     };
+    const auto sized = [](uint16_t side, std::string preset) {
+        ExportSettings output;
+        output.side = side;
+        output.preset = std::move(preset);
+        return output;
+    };
     const std::filesystem::path resized = pictures / "resized.r16";
     testPlatform().savePanelAnswers.push_back(resized.string());
-    ExportActions(*terrain).exportHeightMap({100, "", {}});
+    ExportActions(*terrain).exportHeightMap(sized(100, ""));
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
     EXPECT_EQ(std::filesystem::file_size(resized), 100u * 100u * 2u);
     EXPECT_EQ(json(resized)["recipe"]["export"]["side"], 100);
 
     const std::filesystem::path unity = pictures / "unity.r16";
     testPlatform().savePanelAnswers.push_back(unity.string());
-    ExportActions(*terrain).exportHeightMap({0, "Unity", {}});
+    ExportActions(*terrain).exportHeightMap(sized(0, "Unity"));
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
     EXPECT_EQ(testPlatform().savePanelRequests.back().types, std::vector<std::string>{"r16"});
     EXPECT_EQ(std::filesystem::file_size(unity), 129u * 129u * 2u); // the Unity side nearest to 128
@@ -432,7 +438,7 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
 
     const std::filesystem::path refused = pictures / "refused.r16";
     testPlatform().savePanelAnswers.push_back(refused.string());
-    ExportActions(*terrain).exportHeightMap({100, "Unity", {}});
+    ExportActions(*terrain).exportHeightMap(sized(100, "Unity"));
     ASSERT_EQ(testPlatform().alerts.size(), 1u);
     EXPECT_NE(testPlatform().alerts[0].message.find("refused.r16"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(refused));

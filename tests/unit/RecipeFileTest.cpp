@@ -124,6 +124,32 @@ TEST_F(RecipeFileTest, EveryExportIsMadeAgainFromItsRecipeByteForByte) {
     }
 }
 
+// The splat, normal and colour maps made again from the recipe beside them: the same bytes, the
+// normal map in the depth and convention it was written in.
+TEST_F(RecipeFileTest, EveryMapIsMadeAgainFromItsRecipeByteForByte) {
+    const std::vector<std::vector<std::string>> maps = {
+        {"--export-splat"},
+        {"--export-normal-map", "--normal-map-bits", "16", "--normal-map-convention", "directx"},
+        {"--export-colour-map"},
+    };
+    for (const std::vector<std::string>& map : maps) {
+        SCOPED_TRACE(map.front());
+        const std::string first = folder.file("first.png");
+        const std::string again = folder.file("again.png");
+        std::vector<std::string> arguments = {picture, "--steps", "1", "--erode", "--erosion-steps", "2"};
+        arguments.insert(arguments.end(), map.begin(), map.end());
+        arguments.insert(arguments.begin() + 7, first);
+        ASSERT_EQ(hillscape(arguments), 0) << err;
+        ASSERT_EQ(hillscape({"--recipe", SidecarPath(first), map.front(), again}), 0) << err;
+        EXPECT_EQ(Bytes(again), Bytes(first));
+        for (const std::string& file : folder.entries()) {
+            if (file != "relief.png") {
+                std::filesystem::remove(folder.path() / file);
+            }
+        }
+    }
+}
+
 // The recipe beside an export says what the map is.
 TEST_F(RecipeFileTest, TheFileBesideAnExportDescribesTheMap) {
     const std::string map = folder.file("map.r16");
@@ -178,6 +204,8 @@ TEST_F(RecipeFileTest, ABadRecipeFileNamesTheFileAndTheKeyAndWritesNothing) {
          "mesh.heightScale: 91 is outside the range 0 to 90"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"erosion\": {\"seaLevel\": 0.7}}",
          "erosion.seaLevel: 0.7 is outside the range 0 to 0.6"},
+        {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"export\": {\"normalMapBits\": 12}}",
+         "export.normalMapBits: must be 8 or 16"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"mesh\": true}",
          "mesh: must be an object"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"largeMaps\": 1}",
