@@ -91,7 +91,7 @@ struct TiffClose {
 using Tiff = std::unique_ptr<TIFF, TiffClose>;
 
 Tiff Open(MemorySource& source) {
-    if (const auto refusal = TiffTagsRefusal(TiffDirectoryCost(source.bytes), source.bytes.size())) {
+    if (const auto refusal = TiffTagsRefusal(TiffTagCostOf(source.bytes), source.bytes.size())) {
         source.error = "TIFF: " + *refusal;
         return nullptr;
     }

@@ -1,6 +1,10 @@
 #include "image/TiffDirectory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
@@ -10,30 +14,18 @@ constexpr uint16_t kStripByteCounts = 279;
 constexpr uint16_t kTileOffsets = 324;
 constexpr uint16_t kTileByteCounts = 325;
 
-// Reads the file's integers in the byte order its header names, within its bounds, from the bytes
-// that `read(offset, out, count)` gives.
-template <class Read> class Reader {
-  public:
-    Reader(Read read, uint64_t length, bool bigEndian)
-        : read_(read), length_(length), bigEndian_(bigEndian) {}
+// Entries read at once: a directory of the most entries is read in a few calls, never all at once.
+constexpr uint64_t kEntriesAtOnce = 4096;
 
-    std::optional<uint64_t> at(uint64_t offset, unsigned width) const {
-        uint8_t bytes[8];
-        if (offset > length_ || length_ - offset < width || !read_(offset, bytes, width))
-            return std::nullopt;
-        uint64_t value = 0;
-        for (unsigned k = 0; k < width; ++k) {
-            const unsigned shift = 8 * (bigEndian_ ? width - 1 - k : k);
-            value |= uint64_t{bytes[k]} << shift;
-        }
-        return value;
+// An integer of the given width in the byte order the file's header names.
+uint64_t Decode(const uint8_t* bytes, unsigned width, bool bigEndian) {
+    uint64_t value = 0;
+    for (unsigned k = 0; k < width; ++k) {
+        const unsigned shift = 8 * (bigEndian ? width - 1 - k : k);
+        value |= uint64_t{bytes[k]} << shift;
     }
-
-  private:
-    Read read_;
-    uint64_t length_;
-    bool bigEndian_;
-};
+    return value;
+}
 
 // Bytes per value of each field type; 0 for types libtiff skips.
 unsigned TypeSize(uint64_t type) {
@@ -65,44 +57,100 @@ std::optional<TiffVariant> TiffHeaderVariant(std::span<const uint8_t> bytes) {
 
 namespace {
 
-template <class Read> std::optional<uint64_t> DirectoryCost(Read read, uint64_t length) {
+// Walks the directories of a file whose bytes `read(offset, out, count)` gives, within its length.
+template <class Read> class DirectoryWalk {
+  public:
+    DirectoryWalk(Read read, uint64_t length, TiffVariant variant, bool bigEndian)
+        : read_(read), length_(length), big_(variant == TiffVariant::big), bigEndian_(bigEndian) {}
+
+    std::optional<uint64_t> at(uint64_t offset, unsigned width) const {
+        uint8_t bytes[8];
+        if (!fetch(offset, bytes, width))
+            return std::nullopt;
+        return Decode(bytes, width, bigEndian_);
+    }
+
+    // Adds the cost of the directory at `offset` to `cost` and gives the offset of the next one (0 at
+    // the end), or nothing when the directory cannot be walked.
+    std::optional<uint64_t> directory(uint64_t offset, uint64_t& cost) const {
+        const std::optional<uint64_t> entries = at(offset, countWidth());
+        const uint64_t first = offset + countWidth();
+        if (!entries || first > length_ || *entries > (length_ - first) / entryWidth())
+            return std::nullopt;
+        std::vector<uint8_t> block(std::min(*entries, kEntriesAtOnce) * entryWidth());
+        for (uint64_t done = 0; done < *entries;) {
+            const uint64_t now = std::min(*entries - done, kEntriesAtOnce);
+            if (!fetch(first + done * entryWidth(), block.data(), now * entryWidth()))
+                return std::nullopt;
+            for (uint64_t k = 0; k < now; ++k)
+                cost = Saturated(cost, entryCost(block.data() + k * entryWidth()));
+            done += now;
+        }
+        return at(first + *entries * entryWidth(), offsetWidth());
+    }
+
+    unsigned offsetWidth() const { return big_ ? 8 : 4; }
+
+  private:
+    unsigned countWidth() const { return big_ ? 8 : 2; }
+    unsigned entryWidth() const { return big_ ? 20 : 12; }
+
+    bool fetch(uint64_t offset, uint8_t* out, uint64_t count) const {
+        return offset <= length_ && length_ - offset >= count && read_(offset, out, count);
+    }
+
+    static uint64_t Saturated(uint64_t sum, uint64_t more) {
+        return more > UINT64_MAX - sum ? UINT64_MAX : sum + more;
+    }
+
+    uint64_t entryCost(const uint8_t* entry) const {
+        const uint64_t tag = Decode(entry, 2, bigEndian_);
+        const uint64_t type = Decode(entry + 2, 2, bigEndian_);
+        const uint64_t count = Decode(entry + 4, offsetWidth(), bigEndian_);
+        const unsigned size = IsStripOrTileArray(tag) ? 8 : TypeSize(type);
+        // A count no file could hold costs more than any bound: saturate rather than wrap.
+        const uint64_t bytes = count > UINT64_MAX / 8 ? UINT64_MAX : count * size;
+        // Values that fit the entry's own field are read from it, at no cost.
+        return bytes > offsetWidth() ? bytes : 0;
+    }
+
+    Read read_;
+    uint64_t length_;
+    bool big_;
+    bool bigEndian_;
+};
+
+template <class Read> std::optional<TiffTagCost> ChainCost(Read read, uint64_t length) {
     uint8_t header[8];
     if (length < sizeof header || !read(0, header, sizeof header))
         return std::nullopt;
     const std::optional<TiffVariant> variant = TiffHeaderVariant(header);
     if (!variant)
         return std::nullopt;
-    const bool big = *variant == TiffVariant::big;
-    const Reader<Read> reader(read, length, header[0] == 'M');
-    const unsigned offsetWidth = big ? 8 : 4;
-    const unsigned countWidth = big ? 8 : 2;
-    const unsigned entryWidth = big ? 20 : 12;
-    const std::optional<uint64_t> directory = reader.at(big ? 8 : 4, offsetWidth);
-    const std::optional<uint64_t> entries = directory ? reader.at(*directory, countWidth) : std::nullopt;
-    if (!entries || *entries > length / entryWidth)
-        return std::nullopt;
-    uint64_t cost = 0;
-    for (uint64_t k = 0; k < *entries; ++k) {
-        const uint64_t entry = *directory + countWidth + k * entryWidth;
-        const std::optional<uint64_t> tag = reader.at(entry, 2);
-        const std::optional<uint64_t> type = reader.at(entry + 2, 2);
-        const std::optional<uint64_t> count = reader.at(entry + 4, offsetWidth);
-        if (!tag || !type || !count)
+    const DirectoryWalk<Read> walk(read, length, *variant, header[0] == 'M');
+    TiffTagCost cost;
+    std::unordered_set<uint64_t> walked;
+    // A directory seen before closes a loop, which libtiff stops at too.
+    for (std::optional<uint64_t> at = walk.at(*variant == TiffVariant::big ? 8 : 4, walk.offsetWidth());
+         at && *at != 0 && walked.insert(*at).second;) {
+        if (cost.directories == kLargestTiffDirectoryChain) {
+            ++cost.directories;
+            break;
+        }
+        at = walk.directory(*at, cost.bytes);
+        if (!at && cost.directories == 0)
             return std::nullopt;
-        const unsigned size = IsStripOrTileArray(*tag) ? 8 : TypeSize(*type);
-        // A count no file could hold costs more than any bound: saturate rather than wrap.
-        const uint64_t bytesOfEntry = *count > UINT64_MAX / 8 ? UINT64_MAX : *count * size;
-        // Values that fit the entry's own field are read from it, at no cost.
-        if (bytesOfEntry > offsetWidth)
-            cost = bytesOfEntry > UINT64_MAX - cost ? UINT64_MAX : cost + bytesOfEntry;
+        ++cost.directories;
     }
+    if (cost.directories == 0)
+        return std::nullopt;
     return cost;
 }
 
 } // namespace
 
-std::optional<uint64_t> TiffDirectoryCost(std::span<const uint8_t> bytes) {
-    return DirectoryCost(
+std::optional<TiffTagCost> TiffTagCostOf(std::span<const uint8_t> bytes) {
+    return ChainCost(
         [bytes](uint64_t offset, uint8_t* out, size_t count) {
             std::memcpy(out, bytes.data() + offset, count);
             return true;
@@ -110,19 +158,25 @@ std::optional<uint64_t> TiffDirectoryCost(std::span<const uint8_t> bytes) {
         bytes.size());
 }
 
-std::optional<uint64_t> TiffDirectoryCost(int descriptor, uint64_t length) {
-    return DirectoryCost(
+std::optional<TiffTagCost> TiffTagCostOf(int descriptor, uint64_t length) {
+    return ChainCost(
         [descriptor](uint64_t offset, uint8_t* out, size_t count) {
             return ::pread(descriptor, out, count, static_cast<off_t>(offset)) == static_cast<ssize_t>(count);
         },
         length);
 }
 
-std::optional<std::string> TiffTagsRefusal(std::optional<uint64_t> cost, uint64_t length) {
-    // A sound file's tags lie within it, side by side; only a hostile one points many tags at the
-    // same bytes.
+std::optional<std::string> TiffTagsRefusal(std::optional<TiffTagCost> cost, uint64_t length) {
+    // A sound file's tags lie within it, side by side, in every directory; only a hostile one points
+    // many tags at the same bytes.
     constexpr uint64_t kAllowance = uint64_t{1} << 20;
-    if (!cost || *cost <= length + kAllowance)
+    if (!cost)
         return std::nullopt;
-    return "its tags would take " + std::to_string(*cost >> 20) + " MB to read, far more than the file holds";
+    if (cost->directories > kLargestTiffDirectoryChain)
+        return "it has more than " + std::to_string(kLargestTiffDirectoryChain) +
+               " directories, far more than any picture";
+    if (cost->bytes <= length + kAllowance)
+        return std::nullopt;
+    return "its tags would take " + std::to_string(cost->bytes >> 20) +
+           " MB to read, far more than the file holds";
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The first directory of a TIFF or BigTIFF file, walked before libtiff sees it. libtiff reads every
-// tag of that directory into memory when it opens the file and bounds each allocation alone, so
-// many tags pointing at one block of data cost the block many times over; the walk adds up what
-// the tags will take, which a sound file keeps within its own length.
+// The directories of a TIFF or BigTIFF file, walked before libtiff sees it. libtiff reads every tag of
+// a directory into memory when it reads the directory and bounds each allocation alone, so many tags
+// pointing at one block of data cost the block many times over; the walk adds up what the tags of
+// every directory in the chain will take, which a sound file keeps within its own length. libtiff
+// reads the first at open, GDAL the later ones when it looks for overviews and pages.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,12 +13,22 @@
 enum class TiffVariant { classic, big };
 std::optional<TiffVariant> TiffHeaderVariant(std::span<const uint8_t> bytes);
 
-// The bytes the first directory's tags take once read (offsets and byte counts of strips and tiles
-// as libtiff keeps them, 8 bytes each); nothing when the directory cannot be walked, which libtiff
-// then reports in its own words.
-std::optional<uint64_t> TiffDirectoryCost(std::span<const uint8_t> bytes);
-// The same of a file open for reading, of the given length, read where the walk goes.
-std::optional<uint64_t> TiffDirectoryCost(int descriptor, uint64_t length);
+// Longer chains are refused unwalked: we read the first picture only, and no picture or elevation
+// file has this many pages.
+inline constexpr uint32_t kLargestTiffDirectoryChain = 1024;
 
-// Why a file whose tags cost this is refused: more than its length and 1 MB. Nothing when it is not.
-std::optional<std::string> TiffTagsRefusal(std::optional<uint64_t> cost, uint64_t length);
+struct TiffTagCost {
+    uint64_t bytes = 0;       // what the tags take once read, offsets and counts of strips and tiles
+                              // as libtiff keeps them, 8 bytes each
+    uint32_t directories = 0; // walked, at most one past kLargestTiffDirectoryChain
+};
+
+// The cost of the chain of directories, to its end, a loop back or the first one that cannot be
+// walked; nothing when the first cannot be walked, which libtiff then reports in its own words.
+std::optional<TiffTagCost> TiffTagCostOf(std::span<const uint8_t> bytes);
+// The same of a file open for reading, of the given length, read where the walk goes.
+std::optional<TiffTagCost> TiffTagCostOf(int descriptor, uint64_t length);
+
+// Why a file whose tags cost this is refused: more than its length and 1 MB, or a chain longer than
+// kLargestTiffDirectoryChain. Nothing when it is not.
+std::optional<std::string> TiffTagsRefusal(std::optional<TiffTagCost> cost, uint64_t length);

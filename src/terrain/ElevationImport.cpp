@@ -36,7 +36,7 @@ constexpr uint64_t kLargestFile =
 std::optional<std::string> Refusal(const std::string& path) {
     return RegularFileRefusal(path, kLargestFile, "it is larger than any raster of 16384 x 16384",
                               [](int descriptor, uint64_t length) {
-                                  return TiffTagsRefusal(TiffDirectoryCost(descriptor, length), length);
+                                  return TiffTagsRefusal(TiffTagCostOf(descriptor, length), length);
                               });
 }
 

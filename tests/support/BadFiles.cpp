@@ -139,7 +139,7 @@ Bytes PngWithInflatingChunks(const char* type, size_t inflatedBytes, int count) 
     return out;
 }
 
-Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big) {
+Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages) {
     constexpr uint32_t kSide = 16;
     struct Entry {
         uint16_t tag, type;
@@ -147,7 +147,8 @@ Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big) {
     };
     const uint64_t entries = 9 + static_cast<uint64_t>(sharedTags);
     const uint64_t directory = big ? 16 : 8;
-    const uint64_t pixelsAt = directory + (big ? 8 + entries * 20 + 8 : 2 + entries * 12 + 4);
+    const uint64_t directoryBytes = big ? 8 + entries * 20 + 8 : 2 + entries * 12 + 4;
+    const uint64_t pixelsAt = directory + directoryBytes * static_cast<uint64_t>(pages);
     const uint64_t sharedAt = pixelsAt + kSide * kSide;
     std::vector<Entry> fields = {{256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 1, 8},
                                  {259, 3, 1, 1},     {262, 3, 1, 1},     {273, 4, 1, pixelsAt},
@@ -168,19 +169,21 @@ Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big) {
         put(8, 2);
         put(0, 2);
         put(directory, 8);
-        put(entries, 8);
     } else {
         put(42, 2);
         put(directory, 4);
-        put(entries, 2);
     }
-    for (const Entry& field : fields) {
-        put(field.tag, 2);
-        put(field.type, 2);
-        put(field.count, big ? 8 : 4);
-        put(field.value, big ? 8 : 4);
+    // Every page is the same picture with the same tags.
+    for (int page = 1; page <= pages; ++page) {
+        put(entries, big ? 8 : 2);
+        for (const Entry& field : fields) {
+            put(field.tag, 2);
+            put(field.type, 2);
+            put(field.count, big ? 8 : 4);
+            put(field.value, big ? 8 : 4);
+        }
+        put(page < pages ? directory + directoryBytes * static_cast<uint64_t>(page) : 0, big ? 8 : 4);
     }
-    put(0, big ? 8 : 4); // no next directory
     for (uint32_t k = 0; k < kSide * kSide; ++k) {
         out.push_back(static_cast<uint8_t>(k));
     }

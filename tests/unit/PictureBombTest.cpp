@@ -2,6 +2,7 @@
 // pictures refuses them at once, within a gigabyte of address space, for the reason of the bound
 // that stops them (not for running out of memory).
 #include "image/PictureDecoding.h"
+#include "image/TiffDirectory.h"
 #include "support/BadFiles.h"
 #include "support/TemporaryFolder.h"
 #include "terrain/ElevationImport.h"
@@ -38,9 +39,10 @@ struct Bomb {
 
 const char* const kChunkLimit = "reached chunk/cache limits";
 const char* const kTagLimit = "its tags would take";
+const char* const kChainLimit = "directories, far more than any picture";
 
 // Each fits the gigabyte, so that without its bound it would be accepted after costing hundreds of
-// megabytes.
+// megabytes (the pages: after GDAL's look for overviews and pages read every one).
 const Bomb kBombs[] = {
     {"zTXt", ".png", [] { return PngWithInflatingChunks("zTXt", size_t{64} << 20, 1); }, kChunkLimit},
     {"iTXt", ".png", [] { return PngWithInflatingChunks("iTXt", size_t{64} << 20, 1); }, kChunkLimit},
@@ -49,6 +51,11 @@ const Bomb kBombs[] = {
     {"SixZTxt", ".png", [] { return PngWithInflatingChunks("zTXt", size_t{6} << 20, 6); }, kChunkLimit},
     {"TiffTags", ".tif", [] { return HandMadeTiff(200, 4u << 20, false); }, kTagLimit},
     {"BigTiffTags", ".tif", [] { return HandMadeTiff(200, 4u << 20, true); }, kTagLimit},
+    // Each page within the file's length, 200 of them far beyond it.
+    {"PagedTiffTags", ".tif", [] { return HandMadeTiff(1, 4u << 20, false, 200); }, kTagLimit},
+    {"PagedBigTiffTags", ".tif", [] { return HandMadeTiff(1, 4u << 20, true, 200); }, kTagLimit},
+    {"LongTiffChain", ".tif", [] { return HandMadeTiff(0, 0, false, kLargestTiffDirectoryChain + 1); },
+     kChainLimit},
 };
 
 // One way into the decoders: the refusal's reason, or nothing when the file was accepted.
@@ -140,5 +147,33 @@ TEST(BigTiff, GivesTheSamePictureAsTheClassicForm) {
     EXPECT_EQ(levels.front(), 0);
     EXPECT_EQ(levels.back(), 255);
 }
+
+// A sound file of many pages, up to the longest chain walked, reads as its first picture, as a
+// picture and as elevation data.
+class PagedTiff : public testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(PagedTiff, ReadsAsItsFirstPage) {
+    const auto [big, pages] = GetParam();
+    const Bytes bytes = HandMadeTiff(0, 0, big, pages);
+    const PictureDecode one = DecodePicture(HandMadeTiff(0, 0, big), 1024);
+    const PictureDecode paged = DecodePicture(bytes, 1024);
+    ASSERT_TRUE(one.picture) << one.reason;
+    ASSERT_TRUE(paged.picture) << paged.reason;
+    EXPECT_EQ(paged.picture->components(), one.picture->components());
+    TemporaryFolder folder;
+    const std::string path = folder.file("paged.tif");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const ElevationLoad load = LoadElevation(path, 16, ElevationFit::Crop);
+    ASSERT_TRUE(load.map) << load.error;
+    EXPECT_EQ(load.map->highestMetres, 255.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagedTiff,
+    testing::Combine(testing::Bool(), testing::Values(1, 3, static_cast<int>(kLargestTiffDirectoryChain))),
+    [](const testing::TestParamInfo<PagedTiff::ParamType>& test) {
+        return std::string(std::get<0>(test.param) ? "Big" : "Classic") + "_" +
+               std::to_string(std::get<1>(test.param));
+    });
 
 } // namespace
