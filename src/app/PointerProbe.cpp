@@ -11,8 +11,11 @@
 void PointerProbe::update(std::optional<std::array<float, 2>> pointer, uint64_t drawnRevision,
                           std::span<const float> heightMap, uint16_t size) {
     if (std::optional<float> depth = readback_.take(); depth && pending_) {
-        sample_ = sampleAt(*pending_, *depth, heightMap, size);
-        shown_ = pending_;
+        // A depth read from the drawing before a change would be placed on the map after it.
+        if (pending_->drawnRevision == drawnRevision) {
+            sample_ = sampleAt(*pending_, *depth, heightMap, size);
+            shown_ = pending_;
+        }
         pending_.reset();
     }
     const std::optional<Request> request = pointer ? requestFor(*pointer, drawnRevision) : std::nullopt;

@@ -23,7 +23,8 @@ struct PointerSample {
 class PointerProbe {
   public:
     // The pointer at (x, y) pixels from the view's top-left corner, or nothing when it is not over
-    // the view; drawnRevision changes whenever the terrain is drawn otherwise (another map, scale...).
+    // the view; drawnRevision changes whenever the terrain is drawn otherwise (another map, scale...),
+    // and heightMap is the map drawn at it. A depth read at an earlier revision is dropped unseen.
     void update(std::optional<std::array<float, 2>> pointer, uint64_t drawnRevision,
                 std::span<const float> heightMap, uint16_t size);
     // The sample of the last depth taken; nothing off the terrain or away from the view.

@@ -10,6 +10,7 @@
 #include "support/PanelImGui.h"
 #include "support/TerrainWorld.h"
 #include "terrain/Random.h"
+#include "terrain/WorldLimits.h"
 
 #include <epoxy/gl.h>
 #include <gmock/gmock.h>
@@ -19,6 +20,7 @@
 #include <stb_image.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -647,6 +649,85 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt)
     terrain->recipe.mesh = mesh;
     terrain->subdivisionSlider.setIntValue(steps);
     terrain->rebuild(terrain);
+}
+
+// A depth asked for before the terrain changed belongs to the drawing before: it never becomes a
+// sample of the terrain after (the point of the old surface with the new map's height). Every sample
+// shown after the change is the one from before or a reading of the new drawing, which comes.
+TEST_F(ControlPanelGL, ADepthReadBeforeAChangeNeverBecomesASampleOfTheTerrainAfter) {
+    const double scaleBefore = terrain->scaleSlider.doubleValue();
+    terrain->look.renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    const ImVec2 still(470.0f, 400.0f);
+    const ImVec2 moved(still.x + 40.0f, still.y + 30.0f);
+    ASSERT_TRUE(FramesUntilSample(
+        [&] {
+            scene->render();
+            frame(still, false);
+        },
+        panel, true));
+    const PointerSample before = *panel.underPointer();
+    scene->render();
+    frame(moved, false); // asks for the depth at moved, under the drawing at the scale before
+    glFinish();          // so that the read is surely there at the next frame
+    terrain->scaleSlider.setDoubleValue(scaleBefore / 4.0);
+    auto raisedByTheNewScale = [&](const PointerSample& sample) {
+        const float raised =
+            std::max(sample.height, terrain->waterSlider.floatValue()) * terrain->scaleSlider.floatValue();
+        return std::abs(sample.sceneY - raised) < 3.0f;
+    };
+    bool newReading = false;
+    for (int frames = 0; !newReading && frames < 100; ++frames) {
+        scene->render();
+        frame(moved, false);
+        if (const std::optional<PointerSample>& shown = panel.underPointer();
+            shown &&
+            !(shown->column == before.column && shown->row == before.row && shown->sceneY == before.sceneY)) {
+            EXPECT_TRUE(raisedByTheNewScale(*shown))
+                << "frame " << frames << ": a sample at height " << shown->sceneY << " of the surface before";
+            newReading = true;
+        }
+    }
+    EXPECT_TRUE(newReading) << "no reading of the new drawing came";
+    terrain->scaleSlider.setDoubleValue(scaleBefore);
+}
+
+// While a map too large for one frame is on its way the map before stays drawn, but the terrain holds
+// only the new one: nothing is sampled until the new map is drawn, and then the new map is.
+TEST_F(ControlPanelGL, NothingIsSampledWhileALargeMapIsOnItsWay) {
+    const int steps = terrain->subdivisionSlider.intValue();
+    terrain->look.renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    const ImVec2 still(470.0f, 400.0f);
+    auto drawnFrame = [&] {
+        scene->render();
+        frame(still, false);
+    };
+    ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    const int source = terrain->heightMapSize >> steps;
+    int large = steps;
+    while ((source << large) <= kMaxHeightMapSize) {
+        ++large;
+    }
+    terrain->subdivisionSlider.setIntValue(large);
+    terrain->rebuild(&terrain->subdivisionSlider);
+    ASSERT_TRUE(terrain->preparingMap());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (terrain->preparingMap() && std::chrono::steady_clock::now() < deadline) {
+        drawnFrame();
+        ASSERT_FALSE(panel.underPointer()) << "a sample of the map before, read on the new one";
+    }
+    ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
+    const PointerSample& sample = *panel.underPointer();
+    const int n = terrain->heightMapSize;
+    EXPECT_GT(n, kMaxHeightMapSize);
+    EXPECT_EQ(sample.height, terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column]);
+    terrain->recipe.largeMaps = false;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->subdivisionSlider.setIntValue(steps);
+    terrain->rebuild(&terrain->subdivisionSlider);
 }
 
 } // namespace
