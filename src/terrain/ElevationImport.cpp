@@ -1,31 +1,21 @@
 #include "terrain/ElevationImport.h"
 
+#include "terrain/GdalModule.h"
 #include "terrain/HeightMapResampling.h"
 
 #include "image/RegularFile.h"
 #include "image/TiffDirectory.h"
 
-#include <cpl_error.h>
-#include <gdal.h>
-#include <ogr_srs_api.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 
 namespace {
 
 constexpr double kMetresPerDegree = 111320.0;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kExtent = 512.0;
-
-using Dataset = std::unique_ptr<void, void (*)(GDALDatasetH)>;
-
-// The formats read: GDAL's other drivers (and what they would make of a folder or an odd file)
-// stay out of reach.
-const char* const kDrivers[] = {"GTiff", "SRTMHGT", "AAIGrid", nullptr};
 
 // The largest raster of 8-byte samples, uncompressed, with room for its tags.
 constexpr uint64_t kLargestFile =
@@ -40,43 +30,27 @@ std::optional<std::string> Refusal(const std::string& path) {
                               });
 }
 
-void Register() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        GDALAllRegister();
-        CPLSetErrorHandler(CPLQuietErrorHandler);
-    });
-}
-
-std::string LastError(const char* fallback) {
-    const char* message = CPLGetLastErrorMsg();
-    return message != nullptr && *message ? message : fallback;
-}
-
-bool Geographic(GDALDatasetH dataset) {
-    OGRSpatialReferenceH reference = GDALGetSpatialRef(dataset);
-    return reference != nullptr && OSRIsGeographic(reference);
-}
-
 } // namespace
 
 ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit fit) {
-    Register();
     if (side < kSmallestElevationSide || side > kLargestElevationSide) {
         return {std::nullopt, "the side " + std::to_string(side) + " is outside the range 16 to 8192"};
     }
     if (const std::optional<std::string> refusal = Refusal(path)) {
         return {std::nullopt, *refusal};
     }
-    CPLErrorReset();
-    Dataset dataset(GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kDrivers, nullptr, nullptr),
-                    GDALClose);
-    if (!dataset) {
-        return {std::nullopt, "not elevation data GDAL can read (" + LastError("unknown format") + ")"};
+    std::string error;
+    const GdalAccess* gdal = GdalModuleAccess(error);
+    if (gdal == nullptr) {
+        return {std::nullopt, error};
     }
-    const int width = GDALGetRasterXSize(dataset.get());
-    const int height = GDALGetRasterYSize(dataset.get());
-    if (GDALGetRasterCount(dataset.get()) < 1 || width < 2 || height < 2) {
+    const std::unique_ptr<ElevationRaster> raster = gdal->openRaster(path, error);
+    if (!raster) {
+        return {std::nullopt, "not elevation data GDAL can read (" + error + ")"};
+    }
+    const int width = raster->width();
+    const int height = raster->height();
+    if (raster->bands() < 1 || width < 2 || height < 2) {
         return {std::nullopt, "the file holds no raster of heights"};
     }
     if (static_cast<uint32_t>(std::max(width, height)) > kLargestElevationRaster) {
@@ -91,17 +65,12 @@ ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit
     const int taken = fit == ElevationFit::Crop ? side : square;
     const int x0 = (width - taken) / 2;
     const int y0 = (height - taken) / 2;
-    GDALRasterBandH band = GDALGetRasterBand(dataset.get(), 1);
     std::vector<float> samples(static_cast<size_t>(taken) * static_cast<size_t>(taken));
-    if (GDALRasterIO(band, GF_Read, x0, y0, taken, taken, samples.data(), taken, taken, GDT_Float32, 0, 0) !=
-        CE_None) {
-        return {std::nullopt, "the heights cannot be read (" + LastError("damaged file") + ")"};
+    if (!raster->readSquare(x0, y0, taken, samples.data(), error)) {
+        return {std::nullopt, "the heights cannot be read (" + error + ")"};
     }
-    int hasNoData = 0;
-    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
-    auto valid = [&](float v) {
-        return std::isfinite(v) && !(hasNoData && static_cast<double>(v) == noData);
-    };
+    const std::optional<double> noData = raster->noData();
+    auto valid = [&](float v) { return std::isfinite(v) && !(noData && static_cast<double>(v) == *noData); };
     float lowest = std::numeric_limits<float>::infinity();
     float highest = -lowest;
     for (float v : samples) {
@@ -123,12 +92,13 @@ ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit
     map.lowestMetres = lowest;
     map.highestMetres = highest;
 
-    std::array<double, 6> transform{0.0, 1.0, 0.0, 0.0, 0.0, -1.0};
-    const bool placed = GDALGetGeoTransform(dataset.get(), transform.data()) == CE_None;
+    const std::optional<std::array<double, 6>> placement = raster->geoTransform();
+    const bool placed = placement.has_value();
+    const std::array<double, 6> transform = placement.value_or(std::array{0.0, 1.0, 0.0, 0.0, 0.0, -1.0});
     // The map's samples are `stretch` raster samples apart.
     const double stretch = static_cast<double>(taken - 1) / static_cast<double>(side - 1);
     double spacing = std::abs(transform[1]) * stretch;
-    if (placed && Geographic(dataset.get())) {
+    if (placed && raster->geographic()) {
         const double centreLatitude = transform[3] + transform[5] * (y0 + taken / 2.0);
         spacing *= kMetresPerDegree * std::cos(centreLatitude / kDegreesPerRadian);
     }
@@ -143,8 +113,7 @@ ElevationLoad LoadElevation(const std::string& path, uint16_t side, ElevationFit
                                   transform[3] + x0 * transform[4] + y0 * transform[5],
                                   transform[4] * stretch,
                                   transform[5] * stretch};
-        const char* wkt = GDALGetProjectionRef(dataset.get());
-        reference.projection = wkt != nullptr ? wkt : "";
+        reference.projection = raster->projection();
         map.georeference = reference;
     }
     return {std::move(map), {}};

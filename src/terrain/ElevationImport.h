@@ -6,7 +6,7 @@
 // its true relief, 512 units being side x spacing metres: heightScale = (highest - lowest) / (side x spacing
 // / 512). Spacing in geographic coordinates is taken at the map's centre latitude (a degree of latitude
 // 111320 m). No-data samples take the lowest height. Rasters over 16384 samples a side are refused before
-// anything is read.
+// anything is read. GDAL is opened on the first load (GdalModule.h); when it cannot be, that is the error.
 #include <array>
 #include <cstdint>
 #include <optional>

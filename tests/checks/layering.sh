@@ -3,6 +3,7 @@
 # drawing collaborators:
 #   image    no GL, SDL, ImGui, no other layer
 #   terrain  no GL, SDL, ImGui, engine, host, app (its links and symbols: terrain_core_layering.sh)
+#   gdal     no GL, SDL, ImGui, image, engine, host, app; of the terrain only the module's interface
 #   engine   no SDL, ImGui, terrain, host, app
 #   host     no terrain, app; no GL calls (they are engine functions)
 #   app      GL calls only in TerrainDrawing, TerrainLodDrawing and TerrainGLResources
@@ -26,6 +27,7 @@ gl='epoxy/|GL/|EGL/'
 ui='SDL|imgui|backends/'
 forbid_includes image "$gl|$ui|engine/|terrain/|host/|app/"
 forbid_includes terrain "$gl|$ui|engine/|host/|app/"
+forbid_includes gdal "$gl|$ui|image/|engine/|host/|app/|terrain/[^G]|terrain/G[^d]"
 forbid_includes engine "$ui|terrain/|host/|app/"
 forbid_includes host "terrain/|app/"
 
@@ -37,5 +39,5 @@ if [[ -n "$calls" ]]; then
     status=1
 fi
 
-[[ $status -eq 0 ]] && echo "layering: image, terrain, engine, host and app include and call only what they may"
+[[ $status -eq 0 ]] && echo "layering: image, terrain, gdal, engine, host and app include and call only what they may"
 exit $status

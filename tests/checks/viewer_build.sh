@@ -38,7 +38,7 @@ REAL_CMAKE=$(command -v cmake) PLAN="$work/plan" ARGUMENTS="$work/arguments" PAT
 
 # The sources the build would compile, relative to the tree.
 compiled=$(grep -oE " -c $source_dir/[^ ]+" "$work/plan" | sed "s| -c $source_dir/||" | sort -u)
-for needed in src/app/main.cpp src/app/FractalTerrain.cpp tools/make_textures.cpp; do
+for needed in src/app/main.cpp src/app/FractalTerrain.cpp src/gdal/GdalRaster.cpp tools/make_textures.cpp; do
     grep -qx "$needed" <<<"$compiled" || fail "the viewer's build does not compile $needed"
 done
 others=$(grep -E '^(tests|bench)/' <<<"$compiled" || true)

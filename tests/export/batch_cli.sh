@@ -13,13 +13,15 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 step() { echo "-- $*"; }
 
-# Runs hillscape without any display or window system; stdout and stderr land in out and err.
-run() {
+# Runs hillscape (or the program given) without any display or window system; stdout and stderr
+# land in out and err.
+run_program() {
     set +e
-    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$work" "$binary" "$@" >out 2>err
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME="$work" "$@" >out 2>err
     status=$?
     set -e
 }
+run() { run_program "$binary" "$@"; }
 expect_status() { # status what
     [[ $status -eq $1 ]] || fail "$2: exit status $status, not $1 (stderr: $(head -c 300 err))"
 }
@@ -258,6 +260,34 @@ run --export-mesh missing/terrain.stl Mountains
 expect_status 1 "missing folder"
 expect_err "Can't write missing/terrain.stl: No such file or directory" "missing folder"
 [[ -z $(find . -name '.*' ! -name . -print -quit) ]] || fail "temporary files were left: $(find . -name '.*' ! -name .)"
+
+step "GDAL is loaded when elevation data is first read: without its module, that is one line and status 1"
+{
+    printf 'ncols 16\nnrows 16\nxllcorner 0\nyllcorner 0\ncellsize 30\n'
+    for row in $(seq 0 15); do seq -s ' ' $((row * 16)) $((row * 16 + 15)); done
+} >grid.asc
+run --elevation grid.asc --elevation-side 16 --export-heightmap grid.tif
+expect_status 0 "elevation data"
+mkdir alone
+cp "$binary" alone/hillscape
+run_program alone/hillscape --elevation grid.asc --elevation-side 16 --export-heightmap alone.tif
+expect_status 1 "elevation data without the module"
+[[ $(wc -l <err) -eq 1 ]] || fail "elevation data without the module: $(wc -l <err) lines on stderr"
+expect_err "hillscape: grid.asc: GDAL cannot be loaded (libhillscape-gdal.so is in neither $work/alone nor" \
+    "elevation data without the module"
+[[ -e alone.tif ]] && fail "elevation data without the module wrote a height map"
+run_program alone/hillscape --export-heightmap alone.png --steps 1 map.png
+expect_status 0 "a picture without the module"
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen HILLSCAPE_EXIT_AFTER_FRAMES=3 HILLSCAPE_FRAME_LOG=1 \
+    HILLSCAPE_RESOURCES="$(dirname "$binary")/resources" HOME="$work" timeout 60 alone/hillscape --elevation grid.asc \
+    --elevation-side 16 >out 2>err
+status=$?
+set -e
+expect_status 0 "viewer with elevation data without the module"
+expect_err "Fractal Terrain: The elevation data grid.asc can't be opened: GDAL cannot be loaded" \
+    "viewer with elevation data without the module"
+expect_err "hillscape: 3 frames drawn" "viewer with elevation data without the module"
 
 step "the viewer opens the picture named on the command line; a refused one alerts and falls back"
 view() { # picture: a few unattended frames on SDL's offscreen driver, alerts on stderr

@@ -26,6 +26,17 @@ done
 if compgen -G "$work/prefix/share/hillscape/*.octree" >/dev/null; then fail "uncompressed grids are installed"; fi
 echo "installed: $(du -sk "$work/prefix" | cut -f1) KiB"
 
+# GDAL's module, opened on first use from the library folder beside bin/: elevation data reads.
+compgen -G "$work/prefix/lib*/hillscape/libhillscape-gdal.so" >/dev/null ||
+    [[ -n $(find "$work/prefix" -path '*/hillscape/libhillscape-gdal.so') ]] || fail "the GDAL module is not installed"
+{
+    printf 'ncols 16\nnrows 16\nxllcorner 0\nyllcorner 0\ncellsize 30\n'
+    for row in $(seq 0 15); do seq -s ' ' $((row * 16)) $((row * 16 + 15)); done
+} >"$work/grid.asc"
+env -u HILLSCAPE_RESOURCES HOME="$work" "$work/prefix/bin/hillscape" --elevation "$work/grid.asc" --elevation-side 16 \
+    --export-heightmap "$work/grid.tif" >"$work/stdout" 2>"$work/stderr" || fail "the installed batch mode cannot read elevation data"
+[[ -s "$work/grid.tif" ]] || fail "the installed batch mode wrote no GeoTIFF"
+
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 for _ in $(seq 1 100); do
