@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Submits the jobs of a world of tiles to Slurm: the tile jobs as one job array, the blend jobs (eroded
-# worlds) as a second array that starts once every tile job succeeded, then the finish job.
+# Submits the jobs of a world of tiles to Slurm, the stages `hillscape world plan` lists, each starting
+# once every job of the one before succeeded: the tile jobs as one job array, the blend jobs (eroded
+# worlds) as a second, the export jobs that write the tiles' files as a third, then the finish job.
 #   scripts/slurm/submit-world.sh WORLD.json [SBATCH OPTIONS...]
 # Run it in the folder the world is built in, with hillscape on the PATH; the options (a partition,
 # --cpus-per-task for the erosion's threads, a time limit) go to every sbatch call. Prints one line per

@@ -67,6 +67,13 @@ TilePosition ChosenTile(const WorldLayout& layout, const WorldArguments& argumen
     return layout.position(static_cast<uint32_t>(index));
 }
 
+// The stages run as arrays of one job per tile, in their order.
+std::vector<const char*> ArrayStages(const WorldLayout& layout) {
+    if (layout.erodes())
+        return {"tile", "blend", "export"};
+    return {"tile", "export"};
+}
+
 void Plan(const WorldLayout& layout, std::ostream& out) {
     const WorldRecipe& recipe = layout.recipe();
     out << "world " << recipe.name << ": " << recipe.tilesPerSide << " x " << recipe.tilesPerSide
@@ -82,9 +89,8 @@ void Plan(const WorldLayout& layout, std::ostream& out) {
             << region.columns.end - 1 << "\n";
     }
     const std::string array = "0-" + std::to_string(recipe.tileCount() - 1);
-    out << "stage tile " << array << "\n";
-    if (layout.erodes())
-        out << "stage blend " << array << "\n";
+    for (const char* stage : ArrayStages(layout))
+        out << "stage " << stage << " " << array << "\n";
     out << "stage finish 0\n";
 }
 
@@ -141,9 +147,7 @@ int Run(const WorldArguments& arguments, const WorldLayout& layout, const WorldB
         std::ostream& out, std::ostream& err) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int threads = arguments.threads >= 0 ? arguments.threads : std::max(1, cores / arguments.jobs);
-    for (const char* stage : {"tile", "blend"}) {
-        if (std::string(stage) == "blend" && !layout.erodes())
-            continue;
+    for (const char* stage : ArrayStages(layout)) {
         if (!RunStage(stage, arguments, layout, threads, err)) {
             err << "hillscape world run: a " << stage << " job failed\n";
             return 1;
@@ -199,17 +203,18 @@ int RunWorldCommand(int argc, const char* const* argv, std::ostream& out, std::o
     CLI::App* plan = app.add_subcommand("plan", "print the tiles and the jobs of each stage");
     CLI::App* tile = app.add_subcommand("tile", "build one tile (X Y, or SLURM_ARRAY_TASK_ID)");
     CLI::App* blend = app.add_subcommand("blend", "blend one eroded tile with its neighbours' margins");
-    CLI::App* finish =
-        app.add_subcommand("finish", "check every tile, write the tiles' files and the manifest");
+    CLI::App* exportStage =
+        app.add_subcommand("export", "write one tile's files over the world's height range");
+    CLI::App* finish = app.add_subcommand("finish", "check every tile's files and edges, write the manifest");
     CLI::App* run = app.add_subcommand("run", "every stage on this machine");
     CLI::App* view =
         app.add_subcommand("view", "open one finished tile (X Y), or the whole world, in the viewer");
-    for (CLI::App* command : {plan, tile, blend, finish, run, view})
+    for (CLI::App* command : {plan, tile, blend, exportStage, finish, run, view})
         addRecipe(command);
     view->add_option("X Y", arguments.position, "the tile's column and row")->expected(2);
     view->add_option("--side", arguments.viewSide, "the map's largest side")
         ->check(CLI::Range(16u, kLargestViewSide));
-    for (CLI::App* command : {tile, blend}) {
+    for (CLI::App* command : {tile, blend, exportStage}) {
         command->add_option("X Y", arguments.position, "the tile's column and row")->expected(2);
         command->add_option("--threads", arguments.threads, "erosion threads (0: all cores)")
             ->check(CLI::Range(0, 1024));
@@ -238,6 +243,9 @@ int RunWorldCommand(int argc, const char* const* argv, std::ostream& out, std::o
                 throw WorldError("this world is not eroded and has no blend jobs");
             const TilePosition position = ChosenTile(layout, arguments);
             Report(layout, position, "blend", build.blend(position), out);
+        } else if (command == "export") {
+            const TilePosition position = ChosenTile(layout, arguments);
+            Report(layout, position, "export", build.exportTile(position), out);
         } else if (command == "finish") {
             const WorldSummary summary = build.finish();
             out << "finished " << recipe.name << ": " << recipe.tileCount() << " tiles, heights "

@@ -1,8 +1,11 @@
 #pragma once
 // A block of float samples written by one job and read by the next, with a JSON file beside it
-// ("PATH.json") holding its hash. Both are written atomically, the block first, so a job killed at
-// any moment leaves either the old complete pair or none; a block whose hash does not match is
-// treated as missing and made again.
+// ("PATH.json") holding its hash, size and lowest and highest sample (so a world's height range is
+// found without reading its tiles). Both are written atomically, the block first, so a job killed at
+// any moment leaves either the old complete pair or none; a block whose hash or range does not match
+// is treated as missing and made again.
+#include "terrain/HeightMapExport.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,3 +28,13 @@ void WriteSampleBlock(const std::string& path, const SampleBlock& block);
 std::optional<SampleBlock> ReadSampleBlock(const std::string& path, std::string* problem = nullptr);
 // The hash recorded beside the block, when there is one.
 std::string RecordedHash(const std::string& path);
+// The lowest and highest sample recorded beside the block; otherwise why not (in problem).
+std::optional<HeightRange> RecordedRange(const std::string& path, std::string* problem = nullptr);
+
+// The outer rows and columns of a block of rows x columns samples, read alone (the hash is not
+// checked: that needs the whole block).
+struct BlockEdges {
+    std::vector<float> top, bottom, left, right;
+};
+std::optional<BlockEdges> ReadBlockEdges(const std::string& path, uint32_t rows, uint32_t columns,
+                                         std::string* problem = nullptr);

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -57,6 +57,21 @@ void AddSteps(const std::vector<float>& samples, uint32_t side, const bool seam[
             if (r + 1 < side)
                 add(r, c, r + 1, c);
         }
+}
+
+void WriteJsonFile(const std::string& path, const nlohmann::json& value) {
+    const std::string text = value.dump(2) + "\n";
+    AtomicFile file(path);
+    file.write(text.data(), text.size());
+    file.commit();
+}
+
+std::optional<nlohmann::json> ReadJsonFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        return std::nullopt;
+    nlohmann::json value = nlohmann::json::parse(in, nullptr, false);
+    return value.is_object() ? std::optional<nlohmann::json>(std::move(value)) : std::nullopt;
 }
 
 } // namespace
@@ -133,50 +148,142 @@ JobResult WorldBuild::blend(TilePosition tile) const {
     return JobResult::built;
 }
 
+HeightRange WorldBuild::worldRange() const {
+    HeightRange range{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
+    for (uint32_t i = 0; i < layout_.recipe().tileCount(); i++) {
+        const TilePosition tile = layout_.position(i);
+        std::string problem;
+        const std::optional<HeightRange> own = RecordedRange(layout_.samplesPath(tile), &problem);
+        if (!own)
+            failTile(tile, "its samples are " + problem);
+        range.min = std::min(range.min, own->min);
+        range.max = std::max(range.max, own->max);
+    }
+    return range;
+}
+
+std::optional<nlohmann::json> WorldBuild::checkedFiles(TilePosition tile, std::string& problem) const {
+    const WorldRecipe& recipe = layout_.recipe();
+    const std::string sidecarPath = SidecarPath(layout_.outputPath(tile, recipe.formats.front()));
+    std::optional<nlohmann::json> sidecar = ReadJsonFile(sidecarPath);
+    nlohmann::json files;
+    if (sidecar && (*sidecar)["worldTile"].is_object())
+        files = (*sidecar)["worldTile"]["files"];
+    for (const TileFormat format : recipe.formats) {
+        const std::string path = layout_.outputPath(tile, format);
+        const std::string file = std::filesystem::path(path).filename().string();
+        const std::string extension = TileFormatExtension(format);
+        if (!files.is_object() || !files.contains(extension) || !files[extension].is_object()) {
+            problem = "its sidecar " + sidecarPath + " lists no " + file;
+            return std::nullopt;
+        }
+        const std::string hash = FileHash(path);
+        if (hash.empty()) {
+            problem = "its file " + file + " is missing";
+            return std::nullopt;
+        }
+        if (files[extension]["hash"] != hash) {
+            problem = file + " does not match the hash in its sidecar";
+            return std::nullopt;
+        }
+    }
+    return files;
+}
+
+std::optional<WorldBuild::ExportedTile> WorldBuild::exported(TilePosition tile, const HeightRange& range,
+                                                             std::string& problem) const {
+    const std::string recordPath = layout_.exportRecordPath(tile);
+    std::optional<nlohmann::json> record = ReadJsonFile(recordPath);
+    if (!record) {
+        problem = "it has not been exported (no " + recordPath + ")";
+        return std::nullopt;
+    }
+    if (!(*record)["largestSeamStep"].is_number() || !(*record)["largestInnerStep"].is_number()) {
+        problem = "its export record " + recordPath + " is damaged";
+        return std::nullopt;
+    }
+    if ((*record)["samplesHash"] != RecordedHash(layout_.samplesPath(tile))) {
+        problem = "its files were written from other samples than " + layout_.samplesPath(tile);
+        return std::nullopt;
+    }
+    if ((*record)["heightRange"] != nlohmann::json{range.min, range.max}) {
+        problem = "its files were quantised over another height range than the world's";
+        return std::nullopt;
+    }
+    std::optional<nlohmann::json> files = checkedFiles(tile, problem);
+    if (!files)
+        return std::nullopt;
+    return ExportedTile{std::move(*record), std::move(*files)};
+}
+
+JobResult WorldBuild::exportTile(TilePosition tile) const {
+    const WorldRecipe& recipe = layout_.recipe();
+    const HeightRange range = worldRange();
+    std::string problem;
+    if (exported(tile, range, problem))
+        return JobResult::alreadyDone;
+    const std::optional<SampleBlock> block = ReadSampleBlock(layout_.samplesPath(tile), &problem);
+    if (!block)
+        failTile(tile, "its samples are " + problem);
+    const uint32_t side = recipe.tileSide + 1, count = recipe.tilesPerSide;
+    if (block->rows != side || block->columns != side)
+        failTile(tile, "its samples are not " + std::to_string(side) + " a side");
+    writeOutputs(tile, *block, range);
+    WorldSummary steps;
+    const bool seams[4] = {tile.y > 0, tile.y + 1 < count, tile.x > 0, tile.x + 1 < count};
+    AddSteps(block->samples, side, seams, steps);
+    // Last, so a job killed before it has not exported the tile.
+    WriteJsonFile(layout_.exportRecordPath(tile), {{"samplesHash", RecordedHash(layout_.samplesPath(tile))},
+                                                   {"heightRange", {range.min, range.max}},
+                                                   {"largestSeamStep", steps.largestSeamStep},
+                                                   {"largestInnerStep", steps.largestInnerStep}});
+    return JobResult::built;
+}
+
+void WorldBuild::checkEdges(TilePosition tile, const BlockEdges& edges, const BlockEdges* left,
+                            const BlockEdges* above) const {
+    if (left != nullptr && edges.left != left->right)
+        failTile(tile, "its left edge differs from the right edge of its neighbour");
+    if (above != nullptr && edges.top != above->bottom)
+        failTile(tile, "its top edge differs from the bottom edge of its neighbour");
+}
+
 WorldSummary WorldBuild::finish() const {
     const WorldRecipe& recipe = layout_.recipe();
     const uint32_t side = recipe.tileSide + 1, count = recipe.tilesPerSide;
-    WorldSummary summary{{std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()}, 0, 0};
-    // The bottom rows of the tiles above and the right column of the tile to the left, so that one tile
-    // at a time is in memory.
-    std::vector<std::vector<float>> bottomRows(count);
-    std::vector<float> rightColumn;
-    const auto check = [&](TilePosition tile) {
-        std::string problem;
-        const std::optional<SampleBlock> block = ReadSampleBlock(layout_.samplesPath(tile), &problem);
-        if (!block)
-            failTile(tile, "its samples are " + problem);
-        if (block->rows != side || block->columns != side)
-            failTile(tile, "its samples are not " + std::to_string(side) + " a side");
-        const auto at = [&](uint32_t r, uint32_t c) { return block->samples[size_t(r) * side + c]; };
-        std::vector<float> top(block->samples.begin(), block->samples.begin() + side), left(side),
-            right(side);
-        for (uint32_t r = 0; r < side; r++)
-            left[r] = at(r, 0), right[r] = at(r, side - 1);
-        if (tile.x > 0 && std::memcmp(left.data(), rightColumn.data(), side * sizeof(float)) != 0)
-            failTile(tile, "its left edge differs from the right edge of its neighbour");
-        if (tile.y > 0 && std::memcmp(top.data(), bottomRows[tile.x].data(), side * sizeof(float)) != 0)
-            failTile(tile, "its top edge differs from the bottom edge of its neighbour");
-        rightColumn = right;
-        bottomRows[tile.x].assign(block->samples.end() - side, block->samples.end());
-        const auto [low, high] = std::minmax_element(block->samples.begin(), block->samples.end());
-        summary.range.min = std::min(summary.range.min, *low);
-        summary.range.max = std::max(summary.range.max, *high);
-        const bool seams[4] = {tile.y > 0, tile.y + 1 < count, tile.x > 0, tile.x + 1 < count};
-        AddSteps(block->samples, side, seams, summary);
-    };
+    WorldSummary summary{worldRange(), 0, 0};
+    // The edges of the row of tiles above and of the tile to the left.
+    std::vector<BlockEdges> above(count);
+    BlockEdges left;
+    nlohmann::json tiles = nlohmann::json::array();
     for (uint32_t y = 0; y < count; y++)
-        for (uint32_t x = 0; x < count; x++)
-            check({x, y});
-    for (uint32_t i = 0; i < recipe.tileCount(); i++) {
-        const TilePosition tile = layout_.position(i);
-        writeOutputs(tile, *ReadSampleBlock(layout_.samplesPath(tile)), summary.range);
-    }
-    writeManifest(summary);
+        for (uint32_t x = 0; x < count; x++) {
+            const TilePosition tile{x, y};
+            std::string problem;
+            const std::optional<ExportedTile> done = exported(tile, summary.range, problem);
+            if (!done)
+                failTile(tile, problem);
+            std::optional<BlockEdges> edges = ReadBlockEdges(layout_.samplesPath(tile), side, side, &problem);
+            if (!edges)
+                failTile(tile, "its samples are " + problem);
+            checkEdges(tile, *edges, x > 0 ? &left : nullptr, y > 0 ? &above[x] : nullptr);
+            left = above[x] = std::move(*edges);
+            summary.largestSeamStep =
+                std::max(summary.largestSeamStep, done->record["largestSeamStep"].get<double>());
+            summary.largestInnerStep =
+                std::max(summary.largestInnerStep, done->record["largestInnerStep"].get<double>());
+            tiles.push_back({{"name", layout_.tileName(tile)},
+                             {"x", tile.x},
+                             {"y", tile.y},
+                             {"samplesHash", done->record["samplesHash"]},
+                             {"files", done->files}});
+        }
+    writeManifest(summary, tiles);
     return summary;
 }
 
-void WorldBuild::writeOutputs(TilePosition tile, const SampleBlock& samples, const HeightRange& range) const {
+nlohmann::json WorldBuild::writeOutputs(TilePosition tile, const SampleBlock& samples,
+                                        const HeightRange& range) const {
     const WorldRecipe& recipe = layout_.recipe();
     const HeightMapView view{samples.samples, static_cast<uint16_t>(samples.rows)};
     nlohmann::json files = nlohmann::json::object();
@@ -208,40 +315,22 @@ void WorldBuild::writeOutputs(TilePosition tile, const SampleBlock& samples, con
                          {"heightRange", {range.min, range.max}},
                          {"samplesHash", RecordedHash(layout_.samplesPath(tile))},
                          {"files", files}});
+    return files;
 }
 
-void WorldBuild::writeManifest(const WorldSummary& summary) const {
+void WorldBuild::writeManifest(const WorldSummary& summary, const nlohmann::json& tiles) const {
     const WorldRecipe& recipe = layout_.recipe();
-    nlohmann::json tiles = nlohmann::json::array();
-    for (uint32_t i = 0; i < recipe.tileCount(); i++) {
-        const TilePosition tile = layout_.position(i);
-        nlohmann::json files = nlohmann::json::object();
-        for (const TileFormat format : recipe.formats) {
-            const std::string path = layout_.outputPath(tile, format);
-            files[TileFormatExtension(format)] = {{"file", std::filesystem::path(path).filename().string()},
-                                                  {"hash", FileHash(path)}};
-        }
-        tiles.push_back({{"name", layout_.tileName(tile)},
-                         {"x", tile.x},
-                         {"y", tile.y},
-                         {"samplesHash", RecordedHash(layout_.samplesPath(tile))},
-                         {"files", files}});
-    }
-    const nlohmann::json manifest{
-        {"world", recipe.name},
-        {"tilesPerSide", recipe.tilesPerSide},
-        {"tileSide", recipe.tileSide},
-        {"samplesPerTile", recipe.tileSide + 1},
-        {"worldSamples", recipe.worldSide()},
-        {"spacing", kTileWidth / recipe.tileSide},
-        {"heightRange", {summary.range.min, summary.range.max}},
-        {"heightRangeNote", "height = min + value / 65535 * (max - min) in the 16-bit tiles"},
-        {"eroded", layout_.erodes()},
-        {"largestSeamStep", summary.largestSeamStep},
-        {"largestInnerStep", summary.largestInnerStep},
-        {"tiles", tiles}};
-    const std::string text = manifest.dump(2) + "\n";
-    AtomicFile file(layout_.manifestPath());
-    file.write(text.data(), text.size());
-    file.commit();
+    WriteJsonFile(layout_.manifestPath(),
+                  {{"world", recipe.name},
+                   {"tilesPerSide", recipe.tilesPerSide},
+                   {"tileSide", recipe.tileSide},
+                   {"samplesPerTile", recipe.tileSide + 1},
+                   {"worldSamples", recipe.worldSide()},
+                   {"spacing", kTileWidth / recipe.tileSide},
+                   {"heightRange", {summary.range.min, summary.range.max}},
+                   {"heightRangeNote", "height = min + value / 65535 * (max - min) in the 16-bit tiles"},
+                   {"eroded", layout_.erodes()},
+                   {"largestSeamStep", summary.largestSeamStep},
+                   {"largestInnerStep", summary.largestInnerStep},
+                   {"tiles", tiles}});
 }

@@ -46,6 +46,10 @@ std::string WorldLayout::samplesPath(TilePosition tile) const {
     return workFolder() + "/" + tileName(tile) + ".samples";
 }
 
+std::string WorldLayout::exportRecordPath(TilePosition tile) const {
+    return workFolder() + "/" + tileName(tile) + ".exported.json";
+}
+
 std::string WorldLayout::outputPath(TilePosition tile, TileFormat format) const {
     return (std::filesystem::path(folder_) / (tileName(tile) + "." + TileFormatExtension(format))).string();
 }

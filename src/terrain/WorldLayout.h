@@ -31,9 +31,11 @@ class WorldLayout {
     SampleRegion erodedRegion(TilePosition tile) const;
     bool erodes() const { return recipe_.erosion.enabled(); }
 
-    // The tile's samples as its jobs leave them: the eroded square, and the finished tile.
+    // The tile's samples as its jobs leave them: the eroded square, and the finished tile; and the
+    // export job's record of the files it wrote from them.
     std::string erodedPath(TilePosition tile) const;
     std::string samplesPath(TilePosition tile) const;
+    std::string exportRecordPath(TilePosition tile) const;
     std::string outputPath(TilePosition tile, TileFormat format) const;
     std::string manifestPath() const;
     std::string workFolder() const;

@@ -2,7 +2,7 @@
 # A world of 4 x 4 tiles of 257 samples built on a real one-node Slurm cluster through
 # scripts/slurm/submit-world.sh, with and without erosion, and checked: every tile and its edges, the
 # world against the same world built in one process, the eroded seams, a killed tile job run again,
-# and a damaged tile failing the finish job with its name.
+# and a damaged tile or tile's file failing the finish job with its name.
 #   world-on-slurm.sh HILLSCAPE SOURCE_DIR
 # Needs root (Slurm's daemons run as root here) and the Slurm and munge packages; exits 77 (skipped)
 # without them.
@@ -60,8 +60,12 @@ submit() {
 }
 submit plain; stamp "plain world built"
 submit eroded; stamp "eroded world built"
-[[ $(awk '{print $1}' "$folder/eroded/jobs" | tr '\n' ' ') == "tile blend finish " ]] ||
+[[ $(awk '{print $1}' "$folder/eroded/jobs" | tr '\n' ' ') == "tile blend export finish " ]] ||
   fail "the eroded world's stages were $(cat "$folder/eroded/jobs")"
+[[ $(awk '{print $1}' "$folder/plain/jobs" | tr '\n' ' ') == "tile export finish " ]] ||
+  fail "the plain world's stages were $(cat "$folder/plain/jobs")"
+# The finish job only checks: every tile's files were written by the export array.
+[[ $(cat "$folder"/eroded/slurm-world-export-*.out | grep -c ": built$") -eq 16 ]] || fail "the export array did not write 16 tiles"
 
 # The tiles' samples, their edges and seams, read without our code.
 python3 - "$folder" <<'PY' || fail "the tiles' checks"
@@ -131,4 +135,16 @@ PY
 job=$(sbatch --parsable --output=finish-%j.out --wrap "hillscape world finish $folder/eroded.json")
 [[ $(cluster_wait_job "$job" 60) == FAILED ]] || fail "finish passed a damaged tile"
 grep -q "tile eroded_x2_y1: " "finish-$job.out" || fail "finish did not name the damaged tile: $(cat "finish-$job.out")"
+
+# So does a damaged tile's file.
+cd "$folder/plain"
+python3 - plain_x3_y0.png <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read()); data[2000] ^= 1
+open(sys.argv[1], "wb").write(data)
+PY
+job=$(sbatch --parsable --output=finish-%j.out --wrap "hillscape world finish $folder/plain.json")
+[[ $(cluster_wait_job "$job" 60) == FAILED ]] || fail "finish passed a damaged tile's file"
+grep -q "tile plain_x3_y0: plain_x3_y0.png does not match" "finish-$job.out" ||
+  fail "finish did not name the damaged file: $(cat "finish-$job.out")"
 echo "world on Slurm: all checks passed"

@@ -1,17 +1,21 @@
 #include "terrain/WorldBuild.h"
 #include "support/BadFiles.h"
 #include "support/TemporaryFolder.h"
+#include "terrain/ExportSidecar.h"
 #include "terrain/VerifiedSamples.h"
 #include "terrain/WorldError.h"
 #include "terrain/WorldOverview.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,14 +59,18 @@ class WorldFolder {
         WriteFile(folder.file("world.json"), text.dump());
         recipe = LoadWorldRecipe(folder.file("world.json"));
     }
-    void buildAll(const WorldBuild& build, const WorldLayout& layout) const {
-        for (const char* stage : {"tile", "blend"})
-            for (uint32_t i = 0; i < recipe.tileCount(); i++) {
-                if (std::string(stage) == "tile")
-                    build.tile(layout.position(i));
-                else if (layout.erodes())
-                    build.blend(layout.position(i));
-            }
+    // The tile and blend jobs of every tile, then (with exports) the export jobs.
+    void buildAll(const WorldBuild& build, const WorldLayout& layout, bool exports = true) const {
+        for (uint32_t i = 0; i < recipe.tileCount(); i++)
+            build.tile(layout.position(i));
+        for (uint32_t i = 0; i < recipe.tileCount() && layout.erodes(); i++)
+            build.blend(layout.position(i));
+        if (exports)
+            exportAll(build, layout);
+    }
+    void exportAll(const WorldBuild& build, const WorldLayout& layout) const {
+        for (uint32_t i = 0; i < recipe.tileCount(); i++)
+            build.exportTile(layout.position(i));
     }
     TemporaryFolder folder;
     WorldRecipe recipe;
@@ -131,55 +139,110 @@ TEST(WorldBuild, JobsRunAgainGiveTheSameBytes) {
     const WorldBuild build(layout, 1);
     world.buildAll(build, layout);
     const TilePosition tile{1, 0};
+    const std::string png = layout.outputPath(tile, TileFormat::png);
     const std::string eroded = ReadFile(layout.erodedPath(tile)),
-                      samples = ReadFile(layout.samplesPath(tile));
+                      samples = ReadFile(layout.samplesPath(tile)), picture = ReadFile(png),
+                      sidecar = ReadFile(SidecarPath(png));
     EXPECT_EQ(build.tile(tile), JobResult::alreadyDone);
     EXPECT_EQ(build.blend(tile), JobResult::alreadyDone);
+    EXPECT_EQ(build.exportTile(tile), JobResult::alreadyDone);
     std::filesystem::remove(layout.samplesPath(tile));
     std::string damaged = eroded;
     damaged[damaged.size() / 2] ^= 1;
     WriteFile(layout.erodedPath(tile), damaged);
+    std::filesystem::remove(png);
     EXPECT_EQ(build.tile(tile), JobResult::built);
     EXPECT_EQ(build.blend(tile), JobResult::built);
+    EXPECT_EQ(build.exportTile(tile), JobResult::built);
     EXPECT_EQ(ReadFile(layout.erodedPath(tile)), eroded);
     EXPECT_EQ(ReadFile(layout.samplesPath(tile)), samples);
+    EXPECT_EQ(ReadFile(png), picture);
+    EXPECT_EQ(ReadFile(SidecarPath(png)), sidecar);
 }
 
-// Finish names the first tile that is missing, damaged or does not meet its neighbour.
-TEST(WorldBuild, FinishNamesTheTileThatFails) {
+// A sample of the block replaced by the mean of it and its right neighbour (so the block's range
+// holds), rewritten with a matching hash.
+void RewriteSample(const std::string& path, size_t index) {
+    SampleBlock block = ReadSampleBlock(path).value();
+    const float mean = (block.samples[index] + block.samples[index + 1]) / 2;
+    ASSERT_NE(mean, block.samples[index]);
+    block.samples[index] = mean;
+    WriteSampleBlock(path, block);
+}
+
+void FlipByte(const std::string& path, size_t offset) {
+    std::string bytes = ReadFile(path);
+    bytes.at(offset) ^= 4;
+    WriteFile(path, bytes);
+}
+
+// The export and finish jobs name the first tile that is missing, damaged, stale or does not meet its
+// neighbour, and no manifest is written.
+TEST(WorldBuild, ExportAndFinishNameTheTileThatFails) {
     struct Fault {
         const char* name;
+        bool beforeExport; // else after it
         void (*apply)(const WorldLayout&);
         const char* expected;
     };
     const Fault faults[] = {
-        {"missing",
+        {"samples missing", true,
          [](const WorldLayout& l) {
              std::filesystem::remove(l.samplesPath({1, 0}));
          },
-         "tile test_x1_y0: "},
-        {"damaged",
+         "tile test_x1_y0: its samples are missing"},
+        {"samples damaged", true,
          [](const WorldLayout& l) {
-             std::string bytes = ReadFile(l.samplesPath({0, 1}));
-             bytes[100] ^= 4;
-             WriteFile(l.samplesPath({0, 1}), bytes);
+             FlipByte(l.samplesPath({0, 1}), 100);
          },
          "tile test_x0_y1: its samples are "},
-        {"edge differs",
+        {"range recorded wrongly", true,
          [](const WorldLayout& l) {
-             SampleBlock block = ReadSampleBlock(l.samplesPath({1, 1})).value();
-             block.samples[5 * 257] += 0.25f; // the left edge, rewritten with a matching hash
-             WriteSampleBlock(l.samplesPath({1, 1}), block);
+             json record = json::parse(ReadFile(l.samplesPath({1, 1}) + ".json"));
+             record["max"] = record["max"].get<float>() + 1;
+             WriteFile(l.samplesPath({1, 1}) + ".json", record.dump());
+         },
+         "tile test_x1_y1: its samples are "},
+        {"edge differs", true,
+         [](const WorldLayout& l) {
+             RewriteSample(l.samplesPath({1, 1}), 5 * 257);
          },
          "tile test_x1_y1: its left edge differs"},
+        {"file missing", false,
+         [](const WorldLayout& l) {
+             std::filesystem::remove(l.outputPath({0, 0}, TileFormat::r16));
+         },
+         "tile test_x0_y0: its file test_x0_y0.r16 is missing"},
+        {"file damaged", false,
+         [](const WorldLayout& l) {
+             FlipByte(l.outputPath({1, 0}, TileFormat::png), 3000);
+         },
+         "tile test_x1_y0: test_x1_y0.png does not match the hash in its sidecar"},
+        {"sidecar lost", false,
+         [](const WorldLayout& l) {
+             std::filesystem::remove(SidecarPath(l.outputPath({0, 1}, TileFormat::png)));
+         },
+         "tile test_x0_y1: its sidecar "},
+        {"not exported", false,
+         [](const WorldLayout& l) {
+             std::filesystem::remove(l.exportRecordPath({1, 1}));
+         },
+         "tile test_x1_y1: it has not been exported"},
+        {"samples made again since", false,
+         [](const WorldLayout& l) {
+             RewriteSample(l.samplesPath({0, 1}), 100 * 257 + 100);
+         },
+         "tile test_x0_y1: its files were written from other samples"},
     };
     for (const Fault& fault : faults) {
         const WorldFolder world(Recipe(2, 5, false));
         const WorldLayout layout(world.recipe, world.folder.path().string());
         const WorldBuild build(layout, 1);
-        world.buildAll(build, layout);
+        world.buildAll(build, layout, !fault.beforeExport);
         fault.apply(layout);
         try {
+            if (fault.beforeExport)
+                world.exportAll(build, layout);
             build.finish();
             ADD_FAILURE() << fault.name << ": finished";
         } catch (const WorldError& error) {
@@ -188,6 +251,33 @@ TEST(WorldBuild, FinishNamesTheTileThatFails) {
         }
         EXPECT_FALSE(std::filesystem::exists(layout.manifestPath())) << fault.name;
     }
+}
+
+// The tiles' files are the export jobs' alone: finish writes none of them, before the exports or after.
+TEST(WorldBuild, FinishWritesNoTile) {
+    const WorldFolder world(Recipe(2, 5, true));
+    const WorldLayout layout(world.recipe, world.folder.path().string());
+    const WorldBuild build(layout, 1);
+    const auto outputs = [&] {
+        std::map<std::string, uint64_t> files; // name: inode, which an atomic rewrite changes
+        for (const auto& entry : std::filesystem::directory_iterator(world.folder.path()))
+            if (entry.is_regular_file() && entry.path() != layout.manifestPath()) {
+                struct stat status {};
+                EXPECT_EQ(stat(entry.path().c_str(), &status), 0);
+                files[entry.path().filename().string()] = status.st_ino;
+            }
+        return files;
+    };
+    const auto before = outputs();
+    world.buildAll(build, layout, false);
+    EXPECT_THROW(build.finish(), WorldError);
+    EXPECT_EQ(outputs(), before);
+    world.buildAll(build, layout);
+    const auto exported = outputs();
+    EXPECT_EQ(exported.size(), before.size() + 4 * 4) << "3 formats and a sidecar a tile";
+    build.finish();
+    EXPECT_EQ(outputs(), exported);
+    EXPECT_TRUE(std::filesystem::exists(layout.manifestPath()));
 }
 
 // The viewer's map of a world: the tiles' cells side by side, averaged in blocks when it is smaller.
