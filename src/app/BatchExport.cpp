@@ -323,7 +323,7 @@ bool BatchExport::writeMaps(const BuiltTerrain& built, const TerrainRecipe& reci
     const SplatInputs splat{view, mesh, built.flow, built.deposition};
     const NormalMapFormat& normalMap = recipe.exports.normalMap;
     return written(options_.splatExport,
-                   [&](const std::string& file) { WriteSplatMaps(file, splat, SplatRules{}); }) &&
+                   [&](const std::string& file) { WriteSplatMaps(file, splat, recipe.exports.splat); }) &&
            written(options_.normalMapExport,
                    [&](const std::string& file) { WriteNormalMap(file, view, mesh, normalMap); }) &&
            written(options_.colourMapExport, [&](const std::string& file) {

@@ -5,6 +5,7 @@
 #include "app/ErosionControls.h"
 #include "app/ExportControls.h"
 #include "app/FractalTerrain.h"
+#include "app/LayerControls.h"
 #include "app/PanelText.h"
 #include "app/TerrainSimulation.h"
 #include "engine/Globals.h"
@@ -97,6 +98,7 @@ void ControlPanel::draw(float x, float width, float height) {
     drawRenderMode();
     drawSwitches();
     drawErosion();
+    DrawLayerControls(terrain_.splatRules, terrain_.look.overlayMap);
     drawHistory();
     drawCameraButtons();
     drawInfo();
@@ -522,7 +524,7 @@ void ControlPanel::takeScreenshot() {
 void ControlPanel::drawMapExports() {
     switch (DrawExportControls(exportChoices_)) {
     case MapExport::splat:
-        later([this] { exports_.exportSplatMap(); });
+        later([this] { exports_.exportSplatMap(terrain_.splatRules); });
         break;
     case MapExport::normal:
         later([this] { exports_.exportNormalMap(exportChoices_.normalMap); });

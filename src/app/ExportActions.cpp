@@ -150,17 +150,15 @@ void ExportActions::saveScreenshot(const ViewScreenshot& shot) {
                 [&shot](const std::string& path) { WriteRgbPng(path, shot.width, shot.height, shot.rgb); });
 }
 
-void ExportActions::exportSplatMap() {
+void ExportActions::exportSplatMap(const SplatRules& rules) {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    saveThrough("map", "terrain-splat.png", kPngTypes, [this](const std::string& path) {
-        const SplatInputs inputs{{terrain_.heightMap, terrain_.heightMapSize},
-                                 terrain_.recipe.mesh,
-                                 terrain_.flowMask,
-                                 terrain_.depositionMask};
-        WriteSplatMaps(path, inputs, SplatRules{});
-        writeRecipeBeside(path, ExportKind::heightMap, {}, terrain_.heightMapSize);
+    saveThrough("map", "terrain-splat.png", kPngTypes, [this, rules](const std::string& path) {
+        WriteSplatMaps(path, terrain_.splatInputs(), rules);
+        ExportSettings output;
+        output.splat = rules;
+        writeRecipeBeside(path, ExportKind::heightMap, output, terrain_.heightMapSize);
     });
 }
 

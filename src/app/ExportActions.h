@@ -35,7 +35,7 @@ class ExportActions {
     void saveScreenshot(const ViewScreenshot& shot);
     // The maps of the terrain on screen, raised as its mesh is (SplatMapExport.h, NormalMapExport.h,
     // ColourMapExport.h).
-    void exportSplatMap();
+    void exportSplatMap(const SplatRules& rules);
     void exportNormalMap(const NormalMapFormat& format);
     void exportColourMap();
     // "Saved NAME" for a few seconds after a file was written, else nothing.

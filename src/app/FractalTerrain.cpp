@@ -447,7 +447,18 @@ void FractalTerrain::clearMasks() {
     }
 }
 
+SplatInputs FractalTerrain::splatInputs() const {
+    // The masks of a map on its way may not match the one in heightMap yet.
+    const auto mask = [this](const std::vector<float>& m) {
+        return m.size() == heightMap.size() ? std::span<const float>(m) : std::span<const float>();
+    };
+    return {{heightMap, heightMapSize}, recipe.mesh, mask(flowMask), mask(depositionMask)};
+}
+
 GLuint FractalTerrain::overlayTexture() const {
+    if (look.overlayMap != MapOverlay::off && mapOverlay_.name() != 0) {
+        return mapOverlay_.name();
+    }
     return resources_.overlayTexture(flowMask.empty() ? TerrainOverlay::heights : look.overlayShows);
 }
 
@@ -503,6 +514,7 @@ void FractalTerrain::render() {
         drawnLook_ = now;
         ++drawnRevision_;
     }
+    mapOverlay_.update(look.overlayMap, splatInputs(), splatRules, drawnRevision_);
     drawing_.draw(drawnLook_, meshIndexForCurrentSize(), overlayTexture(), drawnMapSize_);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }

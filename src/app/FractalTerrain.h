@@ -7,6 +7,7 @@
 #include "app/ErosionStatus.h"
 #include "app/HeightMapCache.h"
 #include "app/MapHandOver.h"
+#include "app/MapOverlayTexture.h"
 #include "app/PopUpButton.h"
 #include "app/RenderChoices.h"
 #include "app/Slider.h"
@@ -110,6 +111,10 @@ class FractalTerrain : public SceneNode {
     std::string sourceImagePath;
     // The render mode, the overlay, the added wireframe and the level of detail.
     RenderChoices look;
+    // The splat map's layers, for its export and the overlay (the Layers section).
+    SplatRules splatRules;
+    // The map on screen with its masks, as the splat, normal and colour maps take it.
+    SplatInputs splatInputs() const;
     // The level of detail is chosen, or the map is larger than the largest grid mesh.
     bool drawsLevelOfDetail() const;
     // Own storage, never shared with sourceImage.
@@ -138,7 +143,8 @@ class FractalTerrain : public SceneNode {
     // A map over the largest grid's side on its way to the screen, the map before still drawn.
     bool preparingMap() const { return handOver_.busy(); }
     float mapPreparationProgress() const { return handOver_.progress(); }
-    // What the corner overlay draws: the heights, or the chosen mask once there are masks.
+    // What the corner overlay draws: the map chosen in the Layers section, else the heights, or the
+    // chosen mask once there are masks.
     GLuint overlayTexture() const;
 
     // Changes whenever the frames draw another height map, or draw it another way (height scale, water,
@@ -201,6 +207,7 @@ class FractalTerrain : public SceneNode {
     TerrainDrawing drawing_{resources_, meshes_};
     BackgroundErosion erosion_;
     MapHandOver handOver_;
+    MapOverlayTexture mapOverlay_;
     // The side of the map the height texture and the drawing hold; 0 before the first.
     uint16_t drawnMapSize_ = 0;
     // The map as subdivision made it (or as opened), which every run of erosion starts from.

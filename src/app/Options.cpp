@@ -6,6 +6,7 @@
 
 #include "terrain/EnginePreset.h"
 #include "terrain/HeightMapResampling.h"
+#include "terrain/RecipeFile.h"
 #include "terrain/Subdivision.h"
 #include "terrain/TerrainExport.h"
 
@@ -236,6 +237,15 @@ void AddMapOptions(CLI::App& app, Options& options) {
                                                     {"directx", NormalConvention::DirectX}},
             CLI::ignore_case))
         ->default_str("opengl");
+    app.add_option("--splat-rule", options.splatRules,
+                   "A splat layer's range, rock.slope=40:90 (LAYER rock, snow or sediment; QUANTITY height, "
+                   "slope, flow or deposition), or its softness, snow.softness=0.1; repeatable")
+        ->check(CLI::Validator(
+            [](std::string& rule) {
+                TerrainRecipe scratch;
+                return SetSplatRule(scratch, rule);
+            },
+            "LAYER.QUANTITY=LOWEST:HIGHEST"));
     app.add_option("--simplify-error", options.simplify.largestError,
                    "Simplify the exported mesh to this largest vertical error in world units")
         ->check(Within(0.001, kLargestSimplifyError, 6));
@@ -366,6 +376,12 @@ void Options::applyTo(TerrainRecipe& recipe) const {
         {"--normal-map-bits", [this](TerrainRecipe& r) { r.exports.normalMap.bits = normalMap.bits; }},
         {"--normal-map-convention",
          [this](TerrainRecipe& r) { r.exports.normalMap.convention = normalMap.convention; }},
+        {"--splat-rule",
+         [this](TerrainRecipe& r) {
+             for (const std::string& rule : splatRules) {
+                 SetSplatRule(r, rule);
+             }
+         }},
     };
     const std::set<std::string> valued = {"PICTURE", "--seed", "--steps", "--export-size", "--preset"};
     for (const auto& [name, apply] : keys) {

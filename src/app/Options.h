@@ -78,6 +78,8 @@ class Options {
     std::optional<std::string> normalMapExport;
     NormalMapFormat normalMap;
     std::optional<std::string> colourMapExport;
+    // --splat-rule texts, each checked by SetSplatRule when read, applied in order.
+    std::vector<std::string> splatRules;
     // Elevation data in place of the picture: the map's side and how the raster is fitted to it.
     std::optional<std::string> elevation;
     uint16_t elevationSide = 1024;

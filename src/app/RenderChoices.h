@@ -14,5 +14,7 @@ struct RenderChoices {
     float lodTolerance = kLodToleranceRange.start;
     // What the corner overlay shows once the erosion has left masks.
     TerrainOverlay overlayShows = TerrainOverlay::heights;
+    // A map shown in the corner overlay, whether or not the height map is.
+    MapOverlay overlayMap = MapOverlay::off;
     bool operator==(const RenderChoices&) const = default;
 };

@@ -35,7 +35,7 @@ void TerrainDrawing::draw(const TerrainLook& look, size_t meshIndex, GLuint heig
         glEnable(GL_DEPTH_TEST);
     }
     glUseProgram(0);
-    if (look.chosen.overlayHeightmap) {
+    if (look.chosen.overlayHeightmap || look.chosen.overlayMap != MapOverlay::off) {
         RenderTexture(heightTexture, heightMapSize);
     }
     countTriangles(look, mesh);

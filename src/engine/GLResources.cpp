@@ -48,6 +48,18 @@ void UploadLuminanceFloat(GLsizei side, const float* samples) {
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
 }
 
+void UploadRgba8(GLuint& texture, GLsizei side, std::span<const uint8_t> rgba) {
+    if (texture == 0) {
+        glGenTextures(1, &texture);
+    }
+    BindWithFilter(texture, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.size() == size_t(side) * size_t(side) * 4 ? rgba.data() : nullptr);
+}
+
 void WarmLuminanceFloatMipmaps() {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

@@ -23,6 +23,9 @@ void BindWithFilter(GLuint texture, GLint filter);
 // Uploads side x side floats, row 0 first, as one 32-bit float channel into the bound texture,
 // clamped at the edges; mipmaps are generated from every later upload on.
 void UploadLuminanceFloat(GLsizei side, const float* samples);
+// Fills texture (made first when 0) with side x side RGBA 8-bit pixels, row 0 first, drawn with
+// nearest filtering and clamped at the edges; leaves it bound to the active unit.
+void UploadRgba8(GLuint& texture, GLsizei side, std::span<const uint8_t> rgba);
 // Generates the mipmaps of a small float texture like the one above and deletes it again, leaving
 // the active unit's binding as it was: the driver builds its code for that generation the first
 // time, which otherwise falls on the first upload that regenerates the chain.

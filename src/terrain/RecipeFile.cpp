@@ -120,13 +120,76 @@ template <class Access> RecipeKey Text(std::string path, std::string takes, Acce
             }};
 }
 
+const SplatRules kDefaultSplatRules;
+
+// A layer's range as [min, max] within its quantity's scale, written where it differs from the default.
+RecipeKey SplatRange(SplatLayer layer, LayerQuantity quantity) {
+    const LayerRange& scale = ScaleOf(quantity);
+    const std::string takes = "[lowest, highest], two numbers from " + Decimal(scale.min) + " to " +
+                              Decimal(scale.max) + ", the first at most the second";
+    return {
+        "export.splat." + std::string(NameOf(layer)) + "." + std::string(NameOf(quantity)), takes,
+        [layer, quantity](const TerrainRecipe& r) -> std::optional<json> {
+            const LayerRange& range = RangeOf(RuleOf(r.exports.splat, layer), quantity);
+            if (range == RangeOf(RuleOf(kDefaultSplatRules, layer), quantity)) {
+                return std::nullopt;
+            }
+            return json::array({static_cast<double>(range.min), static_cast<double>(range.max)});
+        },
+        [layer, quantity, takes, scale](TerrainRecipe& r, const json& value) -> std::string {
+            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+                return "must be " + takes;
+            }
+            LayerRange range{};
+            for (std::string refused :
+                 {TakeNumber(value[0], scale.min, scale.max, [&](float v) { range.min = v; }),
+                  TakeNumber(value[1], scale.min, scale.max, [&](float v) { range.max = v; })}) {
+                if (!refused.empty()) {
+                    return refused;
+                }
+            }
+            if (range.min > range.max) {
+                return "the lowest, " + Decimal(range.min) + ", is above the highest, " + Decimal(range.max);
+            }
+            RangeOf(RuleOf(r.exports.splat, layer), quantity) = range;
+            return {};
+        }};
+}
+
+RecipeKey SplatSoftness(SplatLayer layer) {
+    return {"export.splat." + std::string(NameOf(layer)) + ".softness",
+            "a number from " + Decimal(kSoftnessRange.min) + " to " + Decimal(kSoftnessRange.max),
+            [layer](const TerrainRecipe& r) -> std::optional<json> {
+                const float softness = RuleOf(r.exports.splat, layer).softness;
+                return softness != RuleOf(kDefaultSplatRules, layer).softness
+                           ? std::optional<json>(static_cast<double>(softness))
+                           : std::nullopt;
+            },
+            [layer](TerrainRecipe& r, const json& value) {
+                return TakeNumber(value, kSoftnessRange.min, kSoftnessRange.max, [&](float softness) {
+                    RuleOf(r.exports.splat, layer).softness = softness;
+                });
+            }};
+}
+
+// The keys given, then those of the splat rules, one per layer and quantity.
+std::vector<RecipeKey> WithSplatKeys(std::vector<RecipeKey> keys) {
+    for (SplatLayer layer : kRuledLayers) {
+        for (LayerQuantity quantity : kLayerQuantities) {
+            keys.push_back(SplatRange(layer, quantity));
+        }
+        keys.push_back(SplatSoftness(layer));
+    }
+    return keys;
+}
+
 int MostSteps() {
     return static_cast<int>(std::log2(static_cast<double>(kMaxLargeHeightMapSize)));
 }
 
 // Every key a recipe file may hold, besides "version".
 const std::vector<RecipeKey>& Keys() {
-    static const std::vector<RecipeKey> keys = {
+    static const std::vector<RecipeKey> keys = WithSplatKeys({
         Text(
             "picture.builtIn", "a built-in picture's title",
             [](auto& r) -> auto& { return r.picture.builtIn; }),
@@ -265,7 +328,7 @@ const std::vector<RecipeKey>& Keys() {
                  value == "directx" ? NormalConvention::DirectX : NormalConvention::OpenGL;
              return {};
          }},
-    };
+    });
     return keys;
 }
 
@@ -417,6 +480,26 @@ RecipeRead ParseRecipe(std::string_view text, const std::string& name,
             (std::filesystem::path(folder) / recipe.picture.path).lexically_normal().string();
     }
     return RecipeRead{std::move(recipe), {}};
+}
+
+std::string SetSplatRule(TerrainRecipe& recipe, std::string_view rule) {
+    const size_t equals = rule.find('=');
+    const std::string name(rule.substr(0, equals));
+    const RecipeKey* key = equals == std::string_view::npos ? nullptr : KeyAt("export.splat." + name);
+    if (key == nullptr) {
+        return std::string(rule) +
+               ": must be LAYER.QUANTITY=LOWEST:HIGHEST or LAYER.softness=S, LAYER one of rock, snow and "
+               "sediment, QUANTITY one of height, slope, flow and deposition";
+    }
+    // The numbers as JSON would give them, so the key's own tests and messages apply.
+    std::string value(rule.substr(equals + 1));
+    std::replace(value.begin(), value.end(), ':', ',');
+    const json parsed = json::parse(name.ends_with(".softness") ? value : "[" + value + "]", nullptr, false);
+    if (parsed.is_discarded()) {
+        return name + ": must be " + key->takes;
+    }
+    const std::string refused = key->set(recipe, parsed);
+    return refused.empty() ? refused : name + ": " + refused;
 }
 
 RecipeRead ReadRecipeFile(const std::string& path, std::span<const std::string> builtInPictures) {

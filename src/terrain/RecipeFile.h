@@ -27,6 +27,9 @@ nlohmann::json RecipeJson(const TerrainRecipe& recipe);
 // picture path is taken from folder.
 RecipeRead ParseRecipe(std::string_view text, const std::string& name,
                        std::span<const std::string> builtInPictures, const std::string& folder);
+// Sets the splat rule "LAYER.QUANTITY=LOWEST:HIGHEST" or "LAYER.softness=S" (the recipe's
+// export.splat keys, LAYER one of rock, snow and sediment); empty, or why the text is refused.
+std::string SetSplatRule(TerrainRecipe& recipe, std::string_view rule);
 RecipeRead ReadRecipeFile(const std::string& path, std::span<const std::string> builtInPictures);
 // Through AtomicFile; failures throw ExportError naming the file.
 void WriteRecipeFile(const std::string& path, const TerrainRecipe& recipe);

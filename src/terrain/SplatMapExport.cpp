@@ -41,10 +41,13 @@ struct PixelFacts {
 };
 
 float Membership(const LayerRule& rule, const PixelFacts& facts) {
-    return Inside(rule.height, kHeightScale, rule.softness, facts.height) *
-           Inside(rule.slope, kSlopeScale, rule.softness, facts.slope) *
-           Inside(rule.flow, kHeightScale, rule.softness, facts.flow) *
-           Inside(rule.deposition, kHeightScale, rule.softness, facts.deposition);
+    const std::array<float, 4> values = {facts.height, facts.slope, facts.flow, facts.deposition};
+    float inside = 1.0f;
+    for (LayerQuantity quantity : kLayerQuantities) {
+        inside *= Inside(RangeOf(rule, quantity), ScaleOf(quantity), rule.softness,
+                         values[static_cast<size_t>(quantity)]);
+    }
+    return inside;
 }
 
 // Weights that add up to 1 quantised to bytes that add up to 255.

@@ -8,6 +8,7 @@
 #include "terrain/NormalMapExport.h"
 #include "terrain/Roughness.h"
 #include "terrain/SimplifyTarget.h"
+#include "terrain/SplatRules.h"
 #include "terrain/TerrainSeed.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ struct ExportSettings {
     std::string preset; // a game engine's name (EnginePreset.h); empty: none
     SimplifyTarget mesh;
     NormalMapFormat normalMap;
+    SplatRules splat; // the splat map's layers
     bool operator==(const ExportSettings&) const = default;
 };
 

@@ -2,6 +2,7 @@
 #include "app/ExportActions.h"
 #include "app/TerrainGLResources.h"
 #include "app/TerrainSimulation.h"
+#include "engine/GLResources.h"
 #include "engine/Globals.h"
 #include "engine/Light.h"
 #include "engine/Octree.h"
@@ -42,6 +43,8 @@ class FractalTerrainGL : public testing::Test {
         terrain->look.renderMode = 0;
         terrain->look.addWireframe = false;
         terrain->recipe.mesh.filterBilinearily = false;
+        terrain->look.overlayMap = MapOverlay::off;
+        terrain->splatRules = {};
         terrain->recipe.largeMaps = false;
         terrain->largeMapsChanged(this);
     }
@@ -620,6 +623,47 @@ TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
     EXPECT_TRUE(terrain->frameTimingField.stringValue.ends_with(" fps)"));
+}
+
+// The Layers section's overlay shows a map of the terrain in the view's lower-left corner, made from
+// the rules as they are; off, the frame is the one drawn before.
+TEST_F(FractalTerrainGL, TheOverlayShowsTheLayersAndOffIsTheOldFrame) {
+    buildFrom(64, 1);
+    terrain->look.renderMode = 1;
+    const auto frame = [&] {
+        simulation->resetCamera();
+        scene->render();
+        return ReadViewportRgb();
+    };
+    using Rgb = std::array<uint8_t, 3>;
+    const auto pixel = [](const RgbPixels& shown, uint32_t fromTop, uint32_t column) {
+        const size_t i = (size_t{fromTop} * shown.width + column) * 3;
+        return Rgb{shown.rgb[i], shown.rgb[i + 1], shown.rgb[i + 2]};
+    };
+    const auto corner = [&](const RgbPixels& shown) { return pixel(shown, shown.height - 1, 0); };
+    const RgbPixels before = frame();
+
+    // Rock on every slope, no snow (no flow without erosion), then snow everywhere over it.
+    terrain->splatRules.rock = LayerRule{.softness = 0.0f};
+    terrain->splatRules.snow.flow = {0.5f, 1.0f};
+    terrain->splatRules.snow.softness = 0.0f;
+    terrain->look.overlayMap = MapOverlay::splat;
+    const RgbPixels rock = frame();
+    EXPECT_EQ(corner(rock), (Rgb{128, 122, 115}));
+    EXPECT_EQ(pixel(rock, 0, rock.width - 1), pixel(before, 0, before.width - 1)) << "not in the corner";
+    terrain->splatRules.snow = LayerRule{.softness = 0.0f};
+    EXPECT_EQ(corner(frame()), (Rgb{245, 245, 250}));
+
+    // Normals face up: blue over its middle, the other two about it.
+    terrain->look.overlayMap = MapOverlay::normals;
+    const Rgb normal = corner(frame());
+    EXPECT_GT(normal[2], 128) << int(normal[0]) << " " << int(normal[1]) << " " << int(normal[2]);
+    terrain->look.overlayMap = MapOverlay::colours;
+    EXPECT_NE(corner(frame()), normal);
+
+    terrain->look.overlayMap = MapOverlay::off;
+    const RgbPixels after = frame();
+    EXPECT_TRUE(after.rgb == before.rgb) << "the frame without the overlay changed";
 }
 
 TEST_F(FractalTerrainGL, FirstFrameAtSizeLoadsMeshAndWidensBoxesOnce) {

@@ -102,6 +102,11 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
         {"--export-heightmap", "map.stl"},
         {"--export-mesh", "mesh"},
         {"--roughness", "nan"},
+        {"--splat-rule", "grass.slope=0:30"},
+        {"--splat-rule", "rock.slope=40"},
+        {"--splat-rule", "rock.slope=40:100"},
+        {"--splat-rule", "snow.height=0.9:0.2"},
+        {"--splat-rule", "snow.softness=x"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments.front());

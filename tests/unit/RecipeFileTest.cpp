@@ -129,6 +129,8 @@ TEST_F(RecipeFileTest, EveryExportIsMadeAgainFromItsRecipeByteForByte) {
 TEST_F(RecipeFileTest, EveryMapIsMadeAgainFromItsRecipeByteForByte) {
     const std::vector<std::vector<std::string>> maps = {
         {"--export-splat"},
+        {"--export-splat", "--splat-rule", "rock.slope=25:80", "--splat-rule", "snow.height=0.4:1",
+         "--splat-rule", "sediment.softness=0.3"},
         {"--export-normal-map", "--normal-map-bits", "16", "--normal-map-convention", "directx"},
         {"--export-colour-map"},
     };
@@ -206,6 +208,20 @@ TEST_F(RecipeFileTest, ABadRecipeFileNamesTheFileAndTheKeyAndWritesNothing) {
          "erosion.seaLevel: 0.7 is outside the range 0 to 0.6"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"export\": {\"normalMapBits\": 12}}",
          "export.normalMapBits: must be 8 or 16"},
+        {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"export\": {\"splat\": {\"rock\": "
+         "{\"slope\": 40}}}}",
+         "export.splat.rock.slope: must be [lowest, highest], two numbers from 0 to 90, the first at most "
+         "the "
+         "second"},
+        {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"export\": {\"splat\": {\"snow\": "
+         "{\"height\": [0.8, 1.5]}}}}",
+         "export.splat.snow.height: 1.5 is outside the range 0 to 1"},
+        {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"export\": {\"splat\": {\"sediment\": "
+         "{\"flow\": [0.6, 0.2]}}}}",
+         "export.splat.sediment.flow: the lowest, 0.6, is above the highest, 0.2"},
+        {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"export\": {\"splat\": {\"grass\": "
+         "{\"softness\": 0.1}}}}",
+         "export.splat.grass: unknown key"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"mesh\": true}",
          "mesh: must be an object"},
         {"{\"version\": 1, \"picture\": {\"builtIn\": \"Hills\"}, \"largeMaps\": 1}",
@@ -234,6 +250,30 @@ TEST_F(RecipeFileTest, ABadRecipeFileNamesTheFileAndTheKeyAndWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(map));
         EXPECT_FALSE(std::filesystem::exists(SidecarPath(map)));
     }
+}
+
+// Every rule of the splat layers goes through a recipe file and comes back as it was; the rules left
+// at their defaults are left out of the file.
+TEST(SplatRulesInARecipe, EveryRuleComesBackAsItWas) {
+    TerrainRecipe recipe;
+    recipe.picture.builtIn = "Hills";
+    EXPECT_FALSE(RecipeJson(recipe)["export"].contains("splat")) << RecipeJson(recipe).dump();
+    float value = 0.01f;
+    for (SplatLayer layer : kRuledLayers) {
+        LayerRule& rule = RuleOf(recipe.exports.splat, layer);
+        for (LayerQuantity quantity : kLayerQuantities) {
+            const float scale = ScaleOf(quantity).max;
+            RangeOf(rule, quantity) = {value * scale, (0.5f + value) * scale};
+            value += 0.03f;
+        }
+        rule.softness = value;
+    }
+    const std::string text = RecipeJson(recipe).dump();
+    const std::vector<std::string> titles = {"Hills"};
+    const RecipeRead read = ParseRecipe(text, "recipe.json", titles, "");
+    ASSERT_TRUE(read.recipe) << read.error;
+    EXPECT_EQ(read.recipe->exports.splat, recipe.exports.splat);
+    EXPECT_EQ(*read.recipe, recipe);
 }
 
 // A picture file whose name is not UTF-8 is exported with its recipe; the name there has U+FFFD in
