@@ -113,11 +113,11 @@ void ControlPanel::draw(float x, float width, float height) {
 }
 
 // Every text and slider grab the panel drew, from its draw list, so a check can find any two that
-// run into each other.
+// run into each other, and every text cut short.
 void ControlPanel::placeDrawnShapes() {
-    const DrawnShapes shapes = ReadDrawnShapes(*ImGui::GetWindowDrawList(), *ImGui::GetFont());
-    for (const auto& [name, rectangles] :
-         {std::pair("text", &shapes.texts), std::pair("grab", &shapes.grabs)}) {
+    const DrawnShapes shapes = ReadDrawnShapes(*ImGui::GetCurrentWindow(), *ImGui::GetFont());
+    for (const auto& [name, rectangles] : {std::pair("text", &shapes.texts), std::pair("grab", &shapes.grabs),
+                                           std::pair("cut", &shapes.cuts)}) {
         for (const DrawnRect& r : *rectangles) {
             layout_.place(name, r.left, r.top, r.right, r.bottom);
         }

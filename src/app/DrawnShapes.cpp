@@ -71,6 +71,16 @@ std::optional<DrawnRect> Clipped(DrawnRect box, const ImVec4& clip) {
     return box;
 }
 
+// A glyph cut by a frame keeps only part of its place in the font texture; one cut by its clip
+// rectangle reaches past it.
+bool CutShort(const Quad& quad, const ImFontGlyph& glyph, const ImVec4& clip) {
+    const bool across =
+        quad.uvMin.x > glyph.U0 || quad.uvMax.x < glyph.U1 || quad.min.x < clip.x || quad.max.x > clip.z;
+    const bool top = quad.uvMin.y > glyph.V0 && quad.min.y > clip.y;
+    const bool bottom = quad.uvMax.y < glyph.V1 && quad.max.y < clip.w;
+    return across || top || bottom;
+}
+
 std::array<ImU32, 4> GrabColours() {
     const ImGuiStyle& style = ImGui::GetStyle();
     std::array<ImU32, 4> colours{};
@@ -114,7 +124,8 @@ class TextRuns {
 
 } // namespace
 
-DrawnShapes ReadDrawnShapes(const ImDrawList& list, const ImFont& font) {
+DrawnShapes ReadDrawnShapes(const ImGuiWindow& window, const ImFont& font) {
+    const ImDrawList& list = *window.DrawList;
     DrawnShapes shapes;
     TextRuns runs(shapes.texts);
     const std::array<ImU32, 4> grabColours = GrabColours();
@@ -145,9 +156,16 @@ DrawnShapes ReadDrawnShapes(const ImDrawList& list, const ImFont& font) {
                 const DrawnRect box = GlyphBox(*quad, *glyph, font);
                 if (auto visible = Clipped(box, command.ClipRect)) {
                     runs.add(*visible, quad->colour, box.bottom - box.top);
+                    if (CutShort(*quad, *glyph, command.ClipRect)) {
+                        shapes.cuts.push_back(*visible);
+                    }
                 }
             }
         }
+    }
+    if (window.DC.CursorMaxPos.x > window.WorkRect.Max.x) {
+        shapes.cuts.push_back({window.WorkRect.Max.x, window.DC.CursorStartPos.y, window.DC.CursorMaxPos.x,
+                               window.DC.CursorMaxPos.y});
     }
     return shapes;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the panel's controls lie in the window, by name, as "name left top right bottom" lines in
 // pixels. Scripts that drive the real viewer read it instead of guessing offsets. Every text drawn is
-// listed under the name "text", the frame each slider's grab moves in under "grab".
+// listed under the name "text", the frame each slider's grab moves in under "grab", and what is left
+// of a glyph cut short by a frame or the panel's side under "cut".
 #include <string>
 #include <utility>
 #include <vector>

@@ -492,9 +492,9 @@ TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
 }
 
 // The panel at the right of a window of each size a screen gives the viewer, scrolled from its top to
-// its end: no text it draws (labels, values, captions, headings, table rows, tick numbers) runs into
-// another or lies under a slider's grab, also with the longest values it shows (the sample under the
-// pointer) and with the large maps' ticks.
+// its end, also with the longest values it shows (the sample under the pointer) and with the large
+// maps' ticks: no text it draws (labels, values, captions, headings, table rows, tick numbers) runs
+// into another, lies under a slider's grab, or is cut short by its frame or the panel's side.
 class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<std::array<float, 2>> {
   protected:
     // The top and bottom of the text lowest in the layout file.
@@ -513,55 +513,73 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
     void TearDown() override {
         terrain->recipe.largeMaps = false;
         terrain->largeMapsChanged(terrain);
+        std::filesystem::remove(path);
         ControlPanelGL::TearDown();
     }
+
+    // Draws the panel at each scroll, half a window apart, with usual and large maps, and hands
+    // check the layout file's text and a description of the step.
+    void forEachScroll(const std::function<void(const std::string&, const std::string&)>& check) {
+        const auto [width, height] = GetParam();
+        const float panelX = width - kPanelWidth;
+        panel.recordLayoutTo(path.string());
+        ImGui::GetIO().DisplaySize = ImVec2(width, height);
+        const ImVec2 pointer(470.0f, 400.0f);
+        auto frameAt = [&] {
+            ImGui::GetIO().MousePos = pointer;
+            ImGui::NewFrame();
+            panel.draw(panelX, kPanelWidth, height);
+            ImGui::Render();
+        };
+        terrain->look.renderMode = 1;
+        SharedTerrainWorld().simulation->resetCamera();
+        scene->render();
+        ASSERT_TRUE(FramesUntilSample(frameAt, panel, true));
+        for (const bool largeMaps : {false, true}) {
+            terrain->recipe.largeMaps = largeMaps;
+            terrain->largeMapsChanged(terrain);
+            ImGuiWindow* window = ImGui::FindWindowByName("Fractal Terrain");
+            ASSERT_NE(window, nullptr);
+            float scroll = 0.0f;
+            do {
+                ImGui::SetScrollY(window, scroll);
+                frameAt();
+                frameAt();
+                std::ifstream file(path);
+                const std::string layout((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+                EXPECT_NE(layout.find("\ntext "), std::string::npos);
+                check(layout, FormatString("%s maps, scrolled %.0f", largeMaps ? "large" : "usual",
+                                           static_cast<double>(scroll)));
+                scroll += height / 2.0f;
+            } while (scroll < window->ScrollMax.y + height / 2.0f);
+            // At the end of the scroll the last row (the frame time) is in reach, not cut by the edge.
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float end = height - style.WindowPadding.y - style.CellPadding.y;
+            EXPECT_EQ(LowestText(path), (std::array{end - ImGui::GetTextLineHeight(), end}));
+        }
+    }
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("panel-texts-" + std::to_string(getpid()));
 };
 
 TEST_P(PanelTextsGL, NoTextRunsIntoAnotherOrUnderAGrab) {
-    const auto [width, height] = GetParam();
-    const float panelX = width - kPanelWidth;
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("panel-texts-" + std::to_string(getpid()));
-    panel.recordLayoutTo(path.string());
-    ImGui::GetIO().DisplaySize = ImVec2(width, height);
-    const ImVec2 pointer(470.0f, 400.0f);
-    auto frameAt = [&] {
-        ImGui::GetIO().MousePos = pointer;
-        ImGui::NewFrame();
-        panel.draw(panelX, kPanelWidth, height);
-        ImGui::Render();
-    };
-    terrain->look.renderMode = 1;
-    SharedTerrainWorld().simulation->resetCamera();
-    scene->render();
-    ASSERT_TRUE(FramesUntilSample(frameAt, panel, true));
-    for (const bool largeMaps : {false, true}) {
-        SCOPED_TRACE(largeMaps ? "large maps" : "usual maps");
-        terrain->recipe.largeMaps = largeMaps;
-        terrain->largeMapsChanged(terrain);
-        ImGuiWindow* window = ImGui::FindWindowByName("Fractal Terrain");
-        ASSERT_NE(window, nullptr);
-        float scroll = 0.0f;
-        do {
-            ImGui::SetScrollY(window, scroll);
-            frameAt();
-            frameAt();
-            std::ifstream file(path);
-            const std::string layout((std::istreambuf_iterator<char>(file)),
-                                     std::istreambuf_iterator<char>());
-            EXPECT_NE(layout.find("\ntext "), std::string::npos);
-            EXPECT_NE(layout.find("\ngrab "), std::string::npos);
-            for (const auto& [first, second] : PanelLayout::overlappingTexts(layout)) {
-                ADD_FAILURE() << "scrolled " << scroll << ": " << first << " runs into " << second;
-            }
-            scroll += height / 2.0f;
-        } while (scroll < window->ScrollMax.y + height / 2.0f);
-        // At the end of the scroll the last row (the frame time) is in reach, not cut by the edge.
-        const ImGuiStyle& style = ImGui::GetStyle();
-        const float end = height - style.WindowPadding.y - style.CellPadding.y;
-        EXPECT_EQ(LowestText(path), (std::array{end - ImGui::GetTextLineHeight(), end}));
-    }
-    std::filesystem::remove(path);
+    forEachScroll([](const std::string& layout, const std::string& step) {
+        EXPECT_NE(layout.find("\ngrab "), std::string::npos);
+        for (const auto& [first, second] : PanelLayout::overlappingTexts(layout)) {
+            ADD_FAILURE() << step << ": " << first << " runs into " << second;
+        }
+    });
+}
+
+TEST_P(PanelTextsGL, NoTextIsCutShortByItsFrameOrThePanelsSide) {
+    forEachScroll([](const std::string& layout, const std::string& step) {
+        std::istringstream lines(layout);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line.rfind("cut ", 0), 0u) << step << ": a text is cut short here: " << line;
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, PanelTextsGL,
