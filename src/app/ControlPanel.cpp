@@ -186,7 +186,7 @@ void ControlPanel::drawLoadedFile() {
     const std::string name = std::filesystem::path(terrain_.sourceImagePath).filename().string();
     ImGui::TextDisabled("File:");
     ImGui::SameLine();
-    ImGui::TextUnformatted(name.c_str());
+    ImGui::TextUnformatted(FittedText(name, ImGui::GetContentRegionAvail().x).c_str());
     DelayedTooltip(terrain_.sourceImagePath.c_str());
     placeItem("source.file");
 }
@@ -543,7 +543,7 @@ void ControlPanel::drawFile() {
     ImGui::TextDisabled("File");
     if (std::optional<std::string> saved = exports_.savedNotice()) {
         ImGui::SameLine();
-        ImGui::TextUnformatted(saved->c_str());
+        ImGui::TextUnformatted(FittedText(*saved, ImGui::GetContentRegionAvail().x).c_str());
         placeItem("export.saved");
     }
     ImGui::Separator();

@@ -87,7 +87,7 @@ ErosionAction DrawErosionControls(ErosionSettings& settings, const ErosionState&
     ErosionAction action = changed ? ErosionAction::erode : ErosionAction::none;
     const std::string status =
         ErosionStatusText(state.shown, state.running ? std::optional<float>(state.progress) : std::nullopt);
-    ImGui::TextUnformatted(status.c_str());
+    ImGui::TextWrapped("%s", status.c_str()); // all three parts and their steps need two lines
     Help("What the map on screen is: as subdivision made it, eroded, or eroding (shown every few steps).");
     if (state.running) {
         ImGui::ProgressBar(state.progress, ImVec2(-1.0f, 0.0f));

@@ -18,6 +18,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <array>
 #include <chrono>
@@ -492,9 +493,10 @@ TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
 }
 
 // The panel at the right of a window of each size a screen gives the viewer, scrolled from its top to
-// its end, also with the longest values it shows (the sample under the pointer) and with the large
-// maps' ticks: no text it draws (labels, values, captions, headings, table rows, tick numbers) runs
-// into another, lies under a slider's grab, or is cut short by its frame or the panel's side.
+// its end, also with the longest values it shows (the sample under the pointer, a picture's long
+// name) and with the large maps' ticks: no text it draws (labels, values, captions, headings, table rows,
+// tick numbers) runs into another, lies under a slider's grab, or is cut short by its frame or the panel's
+// side.
 class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<std::array<float, 2>> {
   protected:
     // The top and bottom of the text lowest in the layout file.
@@ -514,7 +516,23 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
         terrain->recipe.largeMaps = false;
         terrain->largeMapsChanged(terrain);
         std::filesystem::remove(path);
+        std::filesystem::remove(picture);
+        terrain->sourcePopup.selectItemAtIndex(sourceEntry);
+        terrain->chooseSourceImage(&terrain->sourcePopup);
+        terrain->subdivisionSlider.setIntValue(steps);
+        terrain->rebuild(&terrain->subdivisionSlider);
         ControlPanelGL::TearDown();
+    }
+
+    // A picture whose name is as long as a file's name may be, shown as the panel's "File:" line.
+    void openLongNamedPicture() {
+        std::vector<unsigned char> pixels(size_t{64} * 64);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<unsigned char>(i * 7);
+        }
+        ASSERT_NE(stbi_write_png(picture.c_str(), 64, 64, 1, pixels.data(), 64), 0);
+        terrain->chooseDroppedImage(picture.string());
+        ASSERT_EQ(terrain->sourceImagePath, picture.string());
     }
 
     // Draws the panel at each scroll, half a window apart, with usual and large maps, and hands
@@ -531,6 +549,7 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
             panel.draw(panelX, kPanelWidth, height);
             ImGui::Render();
         };
+        openLongNamedPicture();
         terrain->look.renderMode = 1;
         SharedTerrainWorld().simulation->resetCamera();
         scene->render();
@@ -562,6 +581,11 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
 
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("panel-texts-" + std::to_string(getpid()));
+    const std::filesystem::path picture =
+        std::filesystem::temp_directory_path() /
+        (std::string(200, 'n') + "-" + std::to_string(getpid()) + "-the-hills-north-of-the-river.png");
+    const int sourceEntry = SharedTerrainWorld().terrain->sourcePopup.indexOfSelectedItem();
+    const int steps = SharedTerrainWorld().terrain->subdivisionSlider.intValue();
 };
 
 TEST_P(PanelTextsGL, NoTextRunsIntoAnotherOrUnderAGrab) {
