@@ -24,8 +24,12 @@
 //   erosion      if C > s: dissolve Ks (C - s), at most half the drop to the lowest neighbour
 //                else: deposit Kd (s - C); Ks and Kd grow with the strength
 //   evaporation  d2 = d2 (1 - Ke)
-// Thermal: a cell whose drop to any of its eight neighbours is steeper than the talus angle T sends
-// Kt / 2 of its largest excess drop (drop - l_k tan T) to those neighbours, shared by their excess.
+// Thermal: a cell whose steepest descent S (over the eight facets between it and its neighbours)
+// is steeper than the talus angle T sends Kt / 2 of the excess drop l (S - tan T) to its lower
+// neighbours, shared by drop times contour width. The threshold is the slope's length, the same in
+// every direction: one on the drop to each neighbour (l_k tan T) holds slopes up to 8 % steeper
+// between the neighbours' directions than along them, and the slopes it leaves form facets along
+// the axes and diagonals.
 // At the end the suspended sediment settles where it is.
 //
 // Edges. Thermal erosion treats the map's edge as a wall. With open edges (the default) water
@@ -121,12 +125,12 @@ struct Erosion::FluxRow {
 
 Erosion::Erosion(const std::vector<float>& heights, uint16_t size, const ErosionSettings& chosen)
     : n(size), cells(size_t(size) * size), settings(chosen), cellSize(kMapWidthInHeights / size),
-      stableDrop(std::tan(settings.talusDegrees * 0.017453292f) * cellSize),
-      stableDiagonalDrop(stableDrop * std::sqrt(2.0f)), initial(heights), fields(kFieldCount, cells) {
+      stableDrop(std::tan(settings.talusDegrees * 0.017453292f) * cellSize), initial(heights),
+      fields(kFieldCount, cells) {
     float** const named[kFieldCount] = {&terrain,      &water,         &sediment,   &nextTerrain,  &nextWater,
                                         &nextSediment, &fluxLeft,      &fluxRight,  &fluxUp,       &fluxDown,
                                         &nextFluxLeft, &nextFluxRight, &nextFluxUp, &nextFluxDown, &flowMask,
-                                        &slideOut,     &slideExcess};
+                                        &slideOut,     &slideWeight};
     for (size_t k = 0; k < kFieldCount; ++k)
         *named[k] = fields.field(k);
     std::copy(heights.begin(), heights.end(), terrain);
@@ -330,36 +334,65 @@ void Erosion::thermalSlide() {
     std::swap(terrain, nextTerrain);
 }
 
-// Calls visit(neighbour index, the drop that is still stable towards it) for each of the eight
-// neighbours of cell i on the map.
+// Calls visit(k, neighbour index or i beyond the map's edge) for the eight neighbours of cell i,
+// anticlockwise from the right, so that the sides come at even k and the corners at odd k.
 template <typename Has, typename Visit>
 void Erosion::forNeighbours(size_t i, Has has, const Visit& visit) const {
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) {
-            const bool inside = (dr < 0   ? has.up
-                                 : dr > 0 ? has.down
-                                          : true) &&
-                                (dc < 0   ? has.left
-                                 : dc > 0 ? has.right
-                                          : true);
-            if ((dr || dc) && inside)
-                visit(i + ptrdiff_t(dr) * n + dc, dr && dc ? stableDiagonalDrop : stableDrop);
-        }
+    constexpr int kRowStep[8] = {0, -1, -1, -1, 0, 1, 1, 1}, kColumnStep[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    for (int k = 0; k < 8; ++k) {
+        const int dr = kRowStep[k], dc = kColumnStep[k];
+        const bool inside = (dr < 0   ? has.up
+                             : dr > 0 ? has.down
+                                      : true) &&
+                            (dc < 0   ? has.left
+                             : dc > 0 ? has.right
+                                      : true);
+        visit(k, inside ? i + ptrdiff_t(dr) * n + dc : i);
+    }
 }
+
+namespace {
+// How much of a cell's slide goes to a neighbour below it: the drop times the contour width over
+// the distance (1/2 towards a side, 1/4 towards a corner, after Quinn et al. 1991), relative.
+float SlideWeight(int k, float drop) {
+    return (k % 2 ? 0.5f : 1.0f) * std::max(0.0f, drop);
+}
+
+// The steepest descent from a cell of height h over the eight triangles between it, a side and a
+// corner neighbour (the facets of Tarboton 1997), as the drop over one cell's length. On a plane it
+// is the gradient's length in every direction, where the steepest drop to one of eight neighbours
+// falls short by up to 8 % between them; a lone spike keeps its full drop to its neighbours.
+float SteepestDrop(float h, const float (&around)[8]) {
+    float steepest = 0;
+    for (int side = 0; side < 8; side += 2)
+        for (int corner : {side + 1, side + 7}) {
+            const float e1 = around[side], e2 = around[corner % 8];
+            const float alongSide = h - e1, across = e1 - e2;
+            const float inside = std::sqrt(alongSide * alongSide + across * across);
+            const float alongCorner = (h - e2) * 0.70710678f;
+            // The facet's own slope where its direction lies between the two, else the edge's.
+            const float facet = across <= 0 ? alongSide : across >= alongSide ? alongCorner : inside;
+            steepest = std::max(steepest, facet);
+        }
+    return steepest;
+}
+} // namespace
 
 // Flattened, as the other row passes, so that the cell's code is inlined and the loop vectorised.
 [[gnu::flatten]] void Erosion::slideRow(int r) {
     const float rate = 0.5f * kThermalRate * settings.strength;
     ForEachCell(n, r, [&](int c, auto has) {
         const size_t i = size_t(r) * n + c;
-        float largest = 0, total = 0;
-        // Adding nothing for the stable neighbours keeps the loop free of branches.
-        forNeighbours(i, has, [&](size_t j, float stable) {
-            const float excess = terrain[i] - terrain[j] - stable;
-            largest = std::max(largest, excess), total += std::max(0.0f, excess);
+        const float h = terrain[i];
+        float around[8], weight = 0;
+        // The map's edge is a wall: beyond it stands the cell's own height. Adding nothing for the
+        // higher neighbours keeps the loop free of branches.
+        forNeighbours(i, has, [&](int k, size_t j) {
+            around[k] = terrain[j];
+            weight += SlideWeight(k, h - terrain[j]);
         });
-        slideOut[i] = rate * largest;
-        slideExcess[i] = total;
+        slideOut[i] = rate * std::max(0.0f, SteepestDrop(h, around) - stableDrop);
+        slideWeight[i] = weight;
     });
 }
 
@@ -367,10 +400,11 @@ void Erosion::forNeighbours(size_t i, Has has, const Visit& visit) const {
     ForEachCell(n, r, [&](int c, auto has) {
         const size_t i = size_t(r) * n + c;
         float received = 0;
-        // A higher neighbour sends here the share of its slide that this cell's excess makes.
-        forNeighbours(i, has, [&](size_t j, float stable) {
-            const float excess = std::max(0.0f, terrain[j] - terrain[i] - stable);
-            received += slideOut[j] * (excess / std::max(slideExcess[j], kSmallestFloat));
+        // A higher neighbour sends here the share of its slide that this cell's weight makes; the
+        // cell itself, standing in beyond the edge, sends nothing (its weight is 0).
+        forNeighbours(i, has, [&](int k, size_t j) {
+            const float weight = SlideWeight(k, terrain[j] - terrain[i]);
+            received += slideOut[j] * (weight / std::max(slideWeight[j], kSmallestFloat));
         });
         nextTerrain[i] = terrain[i] - slideOut[i] + received;
     });

@@ -76,8 +76,8 @@ class Erosion {
     size_t cells;
     ErosionSettings settings;
     float cellSize;
-    // The steepest stable drops of thermal erosion towards a side and a corner neighbour.
-    float stableDrop, stableDiagonalDrop;
+    // The steepest stable drop of thermal erosion over one cell's length.
+    float stableDrop;
     std::vector<float> initial;
     FieldBlock fields;
     // Current fields and the ones the next pass writes into, all in the block; a pass swaps them.
@@ -85,7 +85,7 @@ class Erosion {
     float *fluxLeft, *fluxRight, *fluxUp, *fluxDown;
     float *nextFluxLeft, *nextFluxRight, *nextFluxUp, *nextFluxDown;
     float* flowMask;
-    float *slideOut, *slideExcess;
+    float *slideOut, *slideWeight;
     // Per-row sums of one pass, added up in row order afterwards.
     std::vector<double> rowEvaporated, rowWaterOut, rowSedimentOut;
     ErosionBalance totals;

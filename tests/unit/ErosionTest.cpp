@@ -295,6 +295,33 @@ TEST(Erosion, StopKeepsTheStepsDone) {
     }
 }
 
+// The slide's threshold is on the slope's length, alike in every direction: a plane a little
+// steeper than the talus angle slides whichever way it faces, one a little less steep stays as it
+// is. A threshold on the drop to each of the eight neighbours held planes facing between them up
+// to 8 % steeper than the talus angle, and the slopes it left formed facets along the axes and
+// diagonals.
+TEST(Erosion, ThePlanesTheSlideLeavesAreAlikeInEveryDirection) {
+    const uint16_t n = 16;
+    ErosionSettings settings;
+    settings.thermal = true;
+    settings.steps = 1;
+    const float perCell =
+        std::tan(settings.talusDegrees * 0.017453292f) * kGroundExtent / kHeightScaleRange.start / n;
+    for (float degrees : {0.0f, 10.0f, 22.5f, 26.6f, 45.0f, 67.5f, 112.5f, 200.0f, 315.0f})
+        for (float steepness : {0.97f, 1.03f}) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, " << steepness << " x the talus slope");
+            const float x = std::cos(degrees * 0.017453292f), y = std::sin(degrees * 0.017453292f);
+            Map plane{std::vector<float>(size_t{n} * n), n};
+            for (int r = 0; r < n; ++r)
+                for (int c = 0; c < n; ++c)
+                    plane.heights[size_t(r) * n + c] =
+                        2.0f + steepness * perCell * (float(c) * x + float(r) * y);
+            const auto slid = ErodeHeightMap(plane.heights, n, settings);
+            ASSERT_TRUE(slid);
+            EXPECT_EQ(slid->heights != plane.heights, steepness > 1);
+        }
+}
+
 // Erosion makes landforms, not grid artefacts: the eroded map's fine detail favours no direction
 // (the spectral figure at most 1.25). When the sediment rode with the pipes' outflow it hopped from
 // cell to cell and settled in a checkerboard, seen as diagonal hatching once the slide smoothed the
