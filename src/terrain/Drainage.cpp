@@ -5,9 +5,12 @@
 // of its front next, so a depression fills to the level where it spills. The filled surface routes
 // the water out of every lake: a cell of a filled depression or a flat sends its water in equal
 // shares to its neighbours one step nearer to where the flood came in, counted in steps of the
-// flood across the flat, so that a lake drains alike under every turn and mirror of the grid. The cells in
-// the order the flood took them are the order of the passes below: a cell's receivers are lower on the filled
-// surface, so they always come first.
+// flood across the flat, so that a lake drains alike under every turn and mirror of the grid.
+// A cell that rises above every neighbour still to be reached skips the heap (the region growing of
+// Zhou, Sun and Fu 2016): nothing it reaches can lie lower than itself, so the fill and the steps
+// across each flat are the ones the heap would give, and most cells off the lakes never enter it.
+// The passes below go through the cells in an order where a cell's receivers come first, taken
+// along the water's paths from the cells in map order.
 //
 // Flow directions. Multiple flow directions after Quinn et al. (1991): a cell sends its water to
 // each of its eight neighbours that is lower on the filled surface, in proportion to the slope
@@ -85,6 +88,7 @@ void Drainage::step(std::vector<float>& heights) {
     before_ = heights;
     flood(heights);
     route();
+    sortDownstream();
     accumulate();
     cut(heights);
     settle(heights);
@@ -96,28 +100,38 @@ void Drainage::flood(const std::vector<float>& heights) {
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> front;
     // Cells below the level that reached them: they fill up to it and are taken before the front.
     std::queue<uint32_t> filling;
-    std::vector<uint8_t> reached(cells, 0);
-    order_.clear();
+    // Cells above the level that reached them with no neighbour left as low as they are: no lower
+    // way can reach those neighbours through them, so they skip the front.
+    std::queue<uint32_t> climbing;
+    reached_.assign(cells, 0);
     for (size_t i = 0; i < cells; ++i)
         if (outlet_[i]) {
-            reached[i] = 1, filled_[i] = heights[i], stepsIn_[i] = 0;
+            reached_[i] = 1, filled_[i] = heights[i], stepsIn_[i] = 0;
             front.emplace(heights[i], uint32_t(i));
         }
-    while (!front.empty() || !filling.empty()) {
+    const auto abovePendingNeighbours = [&](size_t cell) {
+        for (size_t k = 0; k < kNeighbours; ++k)
+            if (onMap(cell, k) && !reached_[neighbour(cell, k)] &&
+                heights[neighbour(cell, k)] <= heights[cell])
+                return false;
+        return true;
+    };
+    while (!front.empty() || !filling.empty() || !climbing.empty()) {
         uint32_t cell;
-        if (!filling.empty()) {
+        if (!climbing.empty()) {
+            cell = climbing.front(), climbing.pop();
+        } else if (!filling.empty()) {
             cell = filling.front(), filling.pop();
         } else {
             cell = front.top().second, front.pop();
         }
-        order_.push_back(cell);
         for (size_t k = 0; k < kNeighbours; ++k) {
             if (!onMap(cell, k))
                 continue;
             const size_t next = neighbour(cell, k);
-            if (reached[next])
+            if (reached_[next])
                 continue;
-            reached[next] = 1;
+            reached_[next] = 1;
             if (heights[next] <= filled_[cell]) {
                 filled_[next] = filled_[cell];
                 stepsIn_[next] = stepsIn_[cell] + 1;
@@ -125,8 +139,40 @@ void Drainage::flood(const std::vector<float>& heights) {
             } else {
                 filled_[next] = heights[next];
                 stepsIn_[next] = 0;
-                front.emplace(heights[next], uint32_t(next));
+                if (abovePendingNeighbours(next))
+                    climbing.push(uint32_t(next));
+                else
+                    front.emplace(heights[next], uint32_t(next));
             }
+        }
+    }
+}
+
+// Depth first from each cell in map order down its receivers, placing a cell once all its
+// receivers are placed: consecutive cells lie along the water's paths, close in memory, where the
+// order the flood took them jumps between all the cells of a height.
+void Drainage::sortDownstream() {
+    order_.clear();
+    reached_.assign(cells, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> path; // a cell and the next receiver to look at
+    for (size_t root = 0; root < cells; ++root) {
+        if (reached_[root])
+            continue;
+        reached_[root] = 1;
+        path.emplace_back(uint32_t(root), 0);
+        while (!path.empty()) {
+            auto& [cell, k] = path.back();
+            while (k < kNeighbours &&
+                   (share_[size_t(cell) * kNeighbours + k] <= 0 || reached_[neighbour(cell, k)]))
+                ++k;
+            if (k == kNeighbours) {
+                order_.push_back(cell);
+                path.pop_back();
+                continue;
+            }
+            const size_t next = neighbour(cell, k);
+            reached_[next] = 1;
+            path.emplace_back(uint32_t(next), 0);
         }
     }
 }

@@ -45,6 +45,7 @@ class Drainage {
     bool onMap(size_t cell, size_t k) const;
     void flood(const std::vector<float>& heights);
     void route();
+    void sortDownstream();
     void accumulate();
     void keepTogether(size_t cell);
     void cut(std::vector<float>& heights) const;
@@ -57,10 +58,12 @@ class Drainage {
     std::vector<uint8_t> onMap_;
     ptrdiff_t offset_[kNeighbours];
     std::vector<uint8_t> outlet_;
-    // The surface with every depression filled to its spill level, and the cells in the order the
-    // flood reached them: lowest first, so every cell comes after the cells its water goes to.
+    // The surface with every depression filled to its spill level, and the cells in an order where
+    // every cell comes after the cells its water goes to.
     std::vector<float> filled_;
     std::vector<uint32_t> order_;
+    // Scratch of the flood and the sort: the cells already reached.
+    std::vector<uint8_t> reached_;
     // Steps of the flood across a flat from where it came in; 0 off the flats.
     std::vector<uint32_t> stepsIn_;
     std::vector<float> share_;
