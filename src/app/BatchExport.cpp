@@ -6,10 +6,10 @@
 #include "terrain/AtomicFileSet.h"
 #include "terrain/ColourMapExport.h"
 #include "terrain/ElevationImport.h"
+#include "terrain/ElevationOutput.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/ExportSidecar.h"
-#include "terrain/GeoTiffExport.h"
 #include "terrain/HeightMapExport.h"
 #include "terrain/HeightMapImport.h"
 #include "terrain/HeightMapOutput.h"
@@ -58,33 +58,6 @@ bool Reported(const std::string& path, const HeightMapView& map, std::optional<i
     }
     out << ", heights " << range.min << " to " << range.max << ")\n";
     return true;
-}
-
-bool IsTiff(const std::string& path) {
-    const ExportFormat* format = ExportFormatForPath(path, ExportKind::heightMap);
-    return format != nullptr && format->extensions.front() == ".tif";
-}
-
-// The terrain made from the elevation data, georeferenced in metres, at the export's side.
-uint16_t ExportGeoTiff(const std::string& path, const ElevationMap& map, const HeightMapView& terrain,
-                       std::optional<uint16_t> side) {
-    const uint16_t written = side.value_or(terrain.size);
-    const std::vector<float> samples = ResampleHeightMap(terrain, written);
-    WriteGeoTiff(path, map, {samples, written});
-    return written;
-}
-
-nlohmann::json ElevationFacts(const ElevationMap& map) {
-    nlohmann::json facts = {{"lowestMetres", map.lowestMetres},
-                            {"highestMetres", map.highestMetres},
-                            {"spacingMetres", map.spacingMetres},
-                            {"side", map.side},
-                            {"trueHeightScale", map.trueHeightScale}};
-    if (map.georeference) {
-        facts["geoTransform"] = map.georeference->geoTransform;
-        facts["projection"] = map.georeference->projection;
-    }
-    return facts;
 }
 
 // The land at its true relief, as far as the height scale reaches, and no water over the lowest ground.
@@ -249,12 +222,9 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
         ok = Reported(
             file, view, seed,
             [&] {
-                const uint16_t side = elevation && IsTiff(file) && !options_.preset
-                                          ? ExportGeoTiff(file, *elevation, view, options_.exportSize)
-                                          : ExportHeightMapOutput(file, view, heightMapOutput(recipe));
-                if (elevation) {
-                    WriteSidecarSection(file, "elevation", ElevationFacts(*elevation));
-                }
+                const uint16_t side =
+                    elevation ? ExportElevationHeightMap(file, *elevation, view, heightMapOutput(recipe))
+                              : ExportHeightMapOutput(file, view, heightMapOutput(recipe));
                 if (!built.flow.empty()) {
                     ExportErosionMasks(file, built.flow, built.deposition, built.channels, built.wear,
                                        built.size);

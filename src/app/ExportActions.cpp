@@ -6,6 +6,7 @@
 #include "engine/Platform.h"
 #include "terrain/AtomicFileSet.h"
 #include "terrain/ColourMapExport.h"
+#include "terrain/ElevationOutput.h"
 #include "terrain/ErosionMaskExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/HeightMapExport.h"
@@ -92,8 +93,10 @@ void ExportActions::exportHeightMap(const ExportSettings& output) {
             if (const std::string problem = HeightMapOutputProblem(path, settings); !problem.empty()) {
                 throw ExportError("Can't write " + path + ": " + problem);
             }
-            const uint16_t side =
-                ExportHeightMapOutput(path, {terrain_.heightMap, terrain_.heightMapSize}, settings);
+            const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
+            const std::optional<ElevationMap>& elevation = terrain_.shownElevation();
+            const uint16_t side = elevation ? ExportElevationHeightMap(path, *elevation, map, settings)
+                                            : ExportHeightMapOutput(path, map, settings);
             if (masks) {
                 ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.channelsMask,
                                    terrain_.wearMask, terrain_.heightMapSize);

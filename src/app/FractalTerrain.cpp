@@ -251,6 +251,7 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
         heightMapSize = cached->size;
         subdivided_ = cached->subdivided.empty() ? cached->heights : cached->subdivided;
         shownMapIsOpened_ = false;
+        shownElevation_.reset();
         showSizes();
         show({cached->heights, cached->flow, cached->deposition, cached->channels, cached->wear,
               cached->erosion});
@@ -274,6 +275,7 @@ void FractalTerrain::showSizes() {
 void FractalTerrain::showSubdivided() {
     subdivided_ = heightMap;
     shownMapIsOpened_ = false;
+    shownElevation_.reset();
     showSizes();
     erosion_.cancel();
     clearMasks();
@@ -319,6 +321,8 @@ void FractalTerrain::openElevationData(const std::string& path) {
     recipe.mesh.heightScale = std::min(load.map->trueHeightScale, kHeightScaleRange.max);
     recipe.mesh.waterHeight = 0.0f;
     showOpenedMap(std::move(load.map->samples), load.map->side, path);
+    load.map->samples.clear();
+    shownElevation_ = std::move(load.map);
 }
 
 void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, const std::string& path) {
@@ -328,6 +332,7 @@ void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, co
     erosion_.cancel();
     clearMasks();
     shownErosion_.reset();
+    shownElevation_.reset();
     heightMap = std::move(samples);
     heightMapSize = side;
     subdivided_ = heightMap; // erosion starts from the opened map

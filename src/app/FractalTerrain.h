@@ -140,6 +140,9 @@ class FractalTerrain : public SceneNode {
     // a stopped run had done when applied). None rebuilds an opened height map.
     TerrainRecipe shownRecipe() const;
     bool shownMapIsOpened() const { return shownMapIsOpened_; }
+    // The facts of the elevation data the map on screen was opened from (its samples left out), so that
+    // a height-map export carries its metres and georeference; nothing for any other map.
+    const std::optional<ElevationMap>& shownElevation() const { return shownElevation_; }
     // A map over the largest grid's side on its way to the screen, the map before still drawn.
     bool preparingMap() const { return handOver_.busy(); }
     float mapPreparationProgress() const { return handOver_.progress(); }
@@ -213,6 +216,7 @@ class FractalTerrain : public SceneNode {
     // The map as subdivision made it (or as opened), which every run of erosion starts from.
     std::vector<float> subdivided_;
     bool shownMapIsOpened_ = false;
+    std::optional<ElevationMap> shownElevation_;
     // When the erosion on its way began, and how long the stages of the map on screen took.
     std::chrono::steady_clock::time_point erosionBegan_;
     std::optional<double> erosionMilliseconds_;

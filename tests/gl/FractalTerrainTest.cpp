@@ -387,6 +387,72 @@ TEST_F(FractalTerrainGL, ElevationDataBecomesTheTerrainAtItsTrueReliefAndABadFil
     EXPECT_EQ(terrain->heightMap, shown);
 }
 
+// The standard output of a command that must succeed.
+std::string Output(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "can't run " << command;
+        return output;
+    }
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, read);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
+}
+
+// A height map of elevation data saved as .tif from the viewer is a GeoTIFF again, as gdalinfo reads
+// it: the data's georeference and projection, its heights in metres; its facts beside it. Once a
+// built map is on screen, a .tif is a plain one again.
+TEST_F(FractalTerrainGL, AHeightMapExportOfElevationDataCarriesItsGeoreference) {
+    buildFrom(64, 1);
+    // 32 x 32 samples 10 m apart in UTM zone 33N, rising 1 m a column from 100 m.
+    std::string grid = "ncols 32\nnrows 32\nxllcorner 500000\nyllcorner 4000000\ncellsize 10\n";
+    for (int row = 0; row < 32; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            grid += std::to_string(100 + column) + (column < 31 ? " " : "\n");
+        }
+    }
+    const std::string ascii = (pictures / "slope.asc").string();
+    const std::string data = (pictures / "slope.tif").string();
+    WriteFile(ascii, grid);
+    Output(std::string(HILLSCAPE_GDAL_TRANSLATE) + " -q -a_srs EPSG:32633 -of GTiff '" + ascii + "' '" +
+           data + "'");
+    terrain->elevationSide = 32;
+    terrain->openElevationData(data);
+    ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+
+    const auto exported = [&](const std::string& name) {
+        const std::string path = (pictures / name).string();
+        testPlatform().savePanelAnswers.push_back(path);
+        ExportActions(*terrain).exportHeightMap();
+        EXPECT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+        return path;
+    };
+    const std::string georeferenced = exported("georeferenced.tif");
+    const nlohmann::json info =
+        nlohmann::json::parse(Output(std::string(HILLSCAPE_GDALINFO) + " -json -mm '" + georeferenced + "'"));
+    EXPECT_EQ(info["size"], nlohmann::json::array({32, 32}));
+    EXPECT_EQ(info["geoTransform"], nlohmann::json::array({500000.0, 10.0, 0.0, 4000320.0, 0.0, -10.0}));
+    EXPECT_THAT(info["coordinateSystem"]["wkt"].get<std::string>(), testing::HasSubstr("UTM zone 33N"));
+    EXPECT_NEAR(info["bands"][0]["computedMin"].get<double>(), 100.0, 1e-3);
+    EXPECT_NEAR(info["bands"][0]["computedMax"].get<double>(), 131.0, 1e-3);
+    std::ifstream sidecar(SidecarPath(georeferenced));
+    const nlohmann::json facts = nlohmann::json::parse(sidecar);
+    EXPECT_EQ(facts["elevation"]["geoTransform"], info["geoTransform"]);
+    EXPECT_FALSE(facts.contains("recipe"));
+
+    terrain->rebuild(this);
+    const std::string plain = exported("plain.tif");
+    const nlohmann::json plainInfo =
+        nlohmann::json::parse(Output(std::string(HILLSCAPE_GDALINFO) + " -json '" + plain + "'"));
+    EXPECT_FALSE(plainInfo.contains("coordinateSystem")) << plainInfo.dump();
+    std::ifstream plainSidecar(SidecarPath(plain));
+    EXPECT_FALSE(nlohmann::json::parse(plainSidecar).contains("elevation"));
+}
+
 // The file beside an export holds the recipe that rebuilds it; an opened map has none, so it gets no
 // such file (a recipe of the last subdivision would rebuild another terrain), and a rebuild brings it
 // back.
