@@ -208,6 +208,11 @@ TEST(WorldBuild, ExportAndFinishNameTheTileThatFails) {
              RewriteSample(l.samplesPath({1, 1}), 5 * 257);
          },
          "tile test_x1_y1: its left edge differs"},
+        {"top edge differs", true,
+         [](const WorldLayout& l) {
+             RewriteSample(l.samplesPath({0, 1}), 7);
+         },
+         "tile test_x0_y1: its top edge differs"},
         {"file missing", false,
          [](const WorldLayout& l) {
              std::filesystem::remove(l.outputPath({0, 0}, TileFormat::r16));
