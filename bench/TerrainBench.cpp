@@ -4,12 +4,12 @@
 // selection time. Each ratio times its two sides
 // in turns within one run.
 #include "Figures.h"
+#include "GridFrame.h"
 #include "PairedTiming.h"
 #include "app/FractalTerrain.h"
 #include "app/TerrainLod.h"
 #include "engine/FrustumCulling.h"
 #include "engine/Globals.h"
-#include "engine/Light.h"
 #include "engine/Octree.h"
 #include "engine/OctreeFile.h"
 #include "engine/Resources.h"
@@ -96,19 +96,7 @@ GLsizei TrianglesKept(const Octree& mesh) {
 // The same frame with one glDrawElements of the mesh's first `triangles` triangles in place of the
 // culled drawing: same program, uniforms, material, arrays and buffers.
 void RawFrame(const FractalTerrain& terrain, const Octree& mesh, GLsizei triangles) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    scene->camera().applyCameraTransformation();
-    for (const auto& light : scene->lights()) {
-        light->render();
-    }
-    GLuint program = terrain.graphics().program(terrain.look.renderMode);
-    glUseProgram(program);
-    glUniform1f(glGetUniformLocation(program, "waterHeight"), terrain.waterSlider.floatValue());
-    glUniform1f(glGetUniformLocation(program, "heightScale"), terrain.scaleSlider.floatValue());
-    glColor4fv(mesh.color().data());
-    glMaterialfv(GL_FRONT, GL_SPECULAR, mesh.specularColor().data());
-    glMaterialf(GL_FRONT, GL_SHININESS, mesh.shininess());
+    BeginGridFrame(terrain, mesh);
     GLsizei stride = static_cast<GLsizei>(OctreeVertexStride(mesh.octree()));
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);

@@ -13,7 +13,7 @@ fi
 BUILD_DIR=build-release BUILD_TYPE=Release scripts/build.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for program in subdivision_bench terrain_bench startup_bench erosion_bench drainage_bench recipe_bench; do
+for program in subdivision_bench terrain_bench startup_bench erosion_bench drainage_bench recipe_bench large_map_bench large_frame_bench; do
   echo "== $program"
   "build-release/bench/$program" --benchmark_color=false | tee -a "$log"
 done
