@@ -86,6 +86,7 @@ void ControlPanel::draw(float x, float width, float height) {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     ImGui::PushItemWidth(-1.0f);
     drawRestoreOffer();
+    drawRawHeightMapQuestion();
     drawFile();
     drawMapExports();
     drawSource();
@@ -387,6 +388,16 @@ void ControlPanel::drawErosion() {
     }
 }
 
+void ControlPanel::drawRawHeightMapQuestion() {
+    if (std::optional<RawHeightMapQuestion::Answer> answer =
+            rawHeightMapQuestion_.draw([this](const std::string& name) { placeItem(name); })) {
+        later([this, answer = std::move(*answer)] {
+            terrain_.r16Layout = answer.layout;
+            terrain_.openHeightMap(answer.path);
+        });
+    }
+}
+
 void ControlPanel::drawRestoreOffer() {
     if (!restoreOffer_) {
         return;
@@ -563,7 +574,11 @@ void ControlPanel::drawFile() {
     }
     placeItem("export.screenshot");
     if (ImGui::Button("Open height map...", ImVec2(-1.0f, 0.0f))) {
-        later([this] { terrain_.chooseHeightMap(this); });
+        later([this] {
+            if (std::optional<std::string> raw = terrain_.chooseHeightMap(this)) {
+                rawHeightMapQuestion_.ask(*raw, terrain_.r16Layout);
+            }
+        });
     }
     placeItem("open.heightmap");
     drawElevationOpen();

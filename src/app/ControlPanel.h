@@ -8,6 +8,7 @@
 #include "app/HelpOverlay.h"
 #include "app/PanelLayout.h"
 #include "app/PointerProbe.h"
+#include "app/RawHeightMapQuestion.h"
 #include "app/RecentRecipes.h"
 #include "app/RecipeActions.h"
 #include "app/SessionRecipe.h"
@@ -86,6 +87,8 @@ class ControlPanel {
     void drawHistory();
     // The question whether to restore the last session, while it is open.
     void drawRestoreOffer();
+    // The side and range of a .r16 chosen to open, while they are asked.
+    void drawRawHeightMapQuestion();
     // Keys the panel handles, taken from pressedKeys.
     void takeShortcuts();
     void drawCameraButtons();
@@ -108,6 +111,7 @@ class ControlPanel {
     TerrainUndo undo_;
     SessionRecipe* session_ = nullptr;
     std::optional<TerrainRecipe> restoreOffer_;
+    RawHeightMapQuestion rawHeightMapQuestion_;
     // A control was held (dragged, typed into) when the panel was last drawn.
     bool controlHeld_ = false;
     // The history's current step when the list was last drawn, to scroll to it when it moves.

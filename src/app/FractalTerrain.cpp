@@ -285,12 +285,17 @@ void FractalTerrain::showSubdivided() {
     startErosion();
 }
 
-void FractalTerrain::chooseHeightMap(const void* /*sender*/) {
+std::optional<std::string> FractalTerrain::chooseHeightMap(const void* /*sender*/) {
     static const std::vector<std::string> kTypes{"png", "r16", "tif", "tiff"};
-    if (std::optional<std::string> path =
-            CurrentPlatform().runOpenPanel(CurrentPlatform().homeDirectory(), kTypes)) {
+    std::optional<std::string> path =
+        CurrentPlatform().runOpenPanel(CurrentPlatform().homeDirectory(), kTypes);
+    if (path && IsRawHeightMapPath(*path)) {
+        return path;
+    }
+    if (path) {
         openHeightMap(*path);
     }
+    return std::nullopt;
 }
 
 void FractalTerrain::openHeightMap(const std::string& path) {

@@ -48,10 +48,12 @@ class FractalTerrain : public SceneNode {
     // tests, a refused one shown in the same alert (the terrain then stays as it is).
     void chooseDroppedImage(const std::string& path);
     void rebuild(const void* sender);
-    // An exported height map as the terrain itself, without subdivision; a refused one is an alert
-    // and the terrain stays. chooseHeightMap asks for the file first.
+    // An exported height map as the terrain itself, without subdivision, a .r16 with r16Layout; a
+    // refused one is an alert and the terrain stays. chooseHeightMap asks for the file first and opens
+    // it, except a .r16, whose side and range the file does not hold: its path is given back for the
+    // caller to ask them.
     void openHeightMap(const std::string& path);
-    void chooseHeightMap(const void* sender);
+    std::optional<std::string> chooseHeightMap(const void* sender);
     // Makes the terrain recipe describes: its picture (a file must still hold the bytes it records),
     // steps, noise, the seed it records (TerrainSeed::forRecordedBuild), erosion and mesh settings. A
     // picture or steps it cannot have are an alert naming source, and the terrain stays as it was.

@@ -121,7 +121,7 @@ void AddTerrainOptions(CLI::App& app, Options& options) {
     app.add_option("--r16-range", options.r16Range,
                    "Heights of a .r16 height map's values 0 and 65535 (default 0 1)")
         ->expected(2)
-        ->check(Within(-1e6, 1e6));
+        ->check(Within(-kLargestR16Height, kLargestR16Height));
     app.add_option("--roughness", options.roughness.h, "Noise exponent factor h")
         ->check(Within(kRoughnessRange))
         ->capture_default_str();
@@ -308,9 +308,8 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
     }
     if (!r16Range.empty()) {
         r16.range = {r16Range[0], r16Range[1]};
-        if (r16.range.min > r16.range.max) {
-            err << "hillscape: --r16-range: " << r16Range[0] << " is above " << r16Range[1] << " (" << kUsage
-                << ")\n";
+        if (const std::string fault = R16RangeFault(r16.range); !fault.empty()) {
+            err << "hillscape: --r16-range: " << fault << " (" << kUsage << ")\n";
             return 2;
         }
     }

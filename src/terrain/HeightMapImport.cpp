@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <variant>
 
 namespace {
@@ -141,6 +142,9 @@ HeightMapOpen FromPicture(const std::string& path, const std::vector<uint8_t>& b
 }
 
 HeightMapOpen FromR16(const std::string& path, const std::vector<uint8_t>& bytes, const R16Layout& layout) {
+    if (const std::string fault = R16RangeFault(layout.range); !fault.empty()) {
+        return Refused(path, "its range is wrong: " + fault);
+    }
     uint64_t side = layout.side;
     if (side == 0) {
         side = static_cast<uint64_t>(std::llround(std::sqrt(static_cast<double>(bytes.size() / 2))));
@@ -162,6 +166,25 @@ HeightMapOpen FromR16(const std::string& path, const std::vector<uint8_t>& bytes
 }
 
 } // namespace
+
+bool IsRawHeightMapPath(const std::string& path) {
+    return OpenedFormatForPath(path) == OpenedFormat::r16;
+}
+
+std::string R16RangeFault(const HeightRange& range) {
+    std::ostringstream text;
+    for (const float end : {range.min, range.max}) {
+        if (!(std::abs(end) <= kLargestR16Height)) { // NaN too
+            const auto limit = static_cast<long>(kLargestR16Height);
+            text << end << " is outside the range " << -limit << " to " << limit;
+            return text.str();
+        }
+    }
+    if (range.min > range.max) {
+        text << range.min << " is above " << range.max;
+    }
+    return text.str();
+}
 
 HeightMapOpen OpenHeightMap(const std::string& path, const R16Layout& r16) {
     const std::optional<OpenedFormat> format = OpenedFormatForPath(path);

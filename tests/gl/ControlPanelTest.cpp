@@ -9,6 +9,7 @@
 #include "engine/StringFormat.h"
 #include "support/PanelImGui.h"
 #include "support/TerrainWorld.h"
+#include "terrain/HeightMapImport.h"
 #include "terrain/Random.h"
 #include "terrain/WorldLimits.h"
 
@@ -354,6 +355,81 @@ class ControlPanelExportGL : public ControlPanelGL {
 
     std::filesystem::path folder;
 };
+
+// "Open height map..." with a .r16 asks for its side and range in a modal window: the map opened
+// has the samples the batch mode's open gives for the same answers, a side or range the file cannot
+// have is an alert, and Cancel opens nothing; the terrain stays in both.
+TEST_F(ControlPanelExportGL, AnR16OpensWithTheSideAndRangeAskedForIt) {
+    const std::filesystem::path raw = folder / "raw.r16";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (uint32_t i = 0; i < 32 * 32; ++i) {
+            const uint32_t value = i * 61u % 65536u;
+            out.put(static_cast<char>(value & 0xff)).put(static_cast<char>(value >> 8));
+        }
+    }
+    const std::filesystem::path layout = folder / "layout";
+    panel.recordLayoutTo(layout.string());
+    // Types into the laid-out field, its contents selected by the click.
+    auto typeLaidOut = [&](const std::string& name, const char* text) {
+        ASSERT_TRUE(clickLaidOut(layout, name)) << name;
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddInputCharactersUTF8(text);
+        frame(io.MousePos, false);
+    };
+    struct Case {
+        uint32_t side; // 0: from the file's length
+        const char* low;
+        const char* high;
+        const char* button;
+        const char* alert; // empty: the map opens
+    };
+    for (const Case& c :
+         {Case{0, "-2", "3", "open.r16.open", ""}, Case{32, "0.5", "0.5", "open.r16.open", ""},
+          Case{64, "0", "1", "open.r16.open", "not the 8192 of 64 x 64"},
+          Case{32, "1", "0", "open.r16.open", "its range is wrong: 1 is above 0"},
+          Case{32, "0", "2e6", "open.r16.open", "2e+06 is outside the range"},
+          Case{32, "-2", "3", "open.r16.cancel", ""}}) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + c.low + " " + c.high + " " + c.button);
+        terrain->subdivisionSlider.setIntValue(0);
+        terrain->rebuild(terrain);
+        const std::vector<float> before = terrain->heightMap;
+        testPlatform().clear();
+        testPlatform().openPanelAnswers.push_back(raw.string());
+        frame(ImVec2(0, 0), false);
+        ASSERT_TRUE(clickLaidOut(layout, "open.heightmap"));
+        panel.runPendingActions();
+        frame(ImVec2(0, 0), false); // a window sized to its contents takes its place in its second frame
+        frame(ImVec2(0, 0), false);
+        ASSERT_TRUE(clickLaidOut(layout, "open.r16.side"));
+        frame(ImVec2(0, 0), false);
+        frame(ImVec2(0, 0), false);
+        ASSERT_TRUE(clickLaidOut(layout, "open.r16.side." + std::to_string(c.side)));
+        typeLaidOut("open.r16.low", c.low);
+        typeLaidOut("open.r16.high", c.high);
+        ASSERT_TRUE(clickLaidOut(layout, c.button));
+        panel.runPendingActions();
+        frame(ImVec2(0, 0), false);
+        EXPECT_FALSE(ReadLayout(layout).contains("open.r16.open")) << "the question stays open";
+        if (std::string(c.button) == "open.r16.cancel") {
+            EXPECT_TRUE(testPlatform().alerts.empty());
+            EXPECT_EQ(terrain->heightMap, before);
+            continue;
+        }
+        if (*c.alert != '\0') {
+            ASSERT_EQ(testPlatform().alerts.size(), 1u);
+            EXPECT_THAT(testPlatform().alerts[0].message, testing::HasSubstr(c.alert));
+            EXPECT_EQ(terrain->heightMap, before);
+            continue;
+        }
+        ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
+        const HeightMapOpen batch =
+            OpenHeightMap(raw.string(), {c.side, {std::stof(c.low), std::stof(c.high)}});
+        ASSERT_TRUE(batch.map) << batch.error;
+        EXPECT_EQ(terrain->heightMapSize, 32);
+        EXPECT_EQ(terrain->heightMap, batch.map->samples);
+    }
+}
 
 struct ExportCase {
     const char* button;    // clicked in the panel

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -88,7 +89,12 @@ TEST(HeightMapImport, DamagedOddOrOversizedFilesAreRefusedWithTheReason) {
          {Case{"cut.png", {}, "can't be opened"}, Case{"small.tif", {}, "from 16 to 8192"},
           Case{"odd.r16", {}, "from 16 to 8192"}, Case{"short.r16", {64, {0, 1}}, "not the 8192"},
           Case{"folder.png", {}, "it is a folder"}, Case{"missing.tif", {}, "can't be opened"},
-          Case{"huge.tif", {}, "larger than any height map"}, Case{"map.exr", {}, "must end in"}}) {
+          Case{"huge.tif", {}, "larger than any height map"}, Case{"map.exr", {}, "must end in"},
+          Case{"short.r16", {64, {1.0f, 0.5f}}, "range is wrong: 1 is above 0.5"},
+          Case{"short.r16", {64, {0.0f, std::numeric_limits<float>::infinity()}}, "inf is outside the range"},
+          Case{
+              "short.r16", {64, {std::numeric_limits<float>::quiet_NaN(), 1.0f}}, "nan is outside the range"},
+          Case{"short.r16", {64, {-2e6f, 1.0f}}, "-2e+06 is outside the range -1000000 to 1000000"}}) {
         SCOPED_TRACE(c.file);
         const HeightMapOpen opened = OpenHeightMap(folder.file(c.file), c.r16);
         EXPECT_FALSE(opened.map);

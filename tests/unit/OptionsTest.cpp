@@ -168,17 +168,21 @@ TEST_P(WholeNumberTest, IsDecimalAndARefusalNamesTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, WholeNumberTest,
-    testing::Values(NumberCase{{"--seed", "010"}, ""}, NumberCase{{"--steps", "010", "--large-maps"}, ""},
-                    NumberCase{{"--steps", "2.5"}, "--steps: 2.5 is not a whole number from 0 to 13"},
-                    NumberCase{{"--seed", "0x10"}, "--seed: 0x10 is not a whole number from 1 to 2147483646"},
-                    NumberCase{{"--seed", "-5"}, "--seed: -5 is outside the range 1 to 2147483646"},
-                    NumberCase{{"--seed", "99999999999999999999999"},
-                               "--seed: 99999999999999999999999 is outside the range 1 to 2147483646"},
-                    NumberCase{{"--erosion-steps", "1e3"},
-                               "--erosion-steps: 1e3 is not a whole number from 1 to 1000"},
-                    NumberCase{{"--threads", "2000"}, "--threads: 2000 is outside the range 0 to 1024"},
-                    NumberCase{{"--normal-map-bits", "010"}, "--normal-map-bits: 10 not in {8,16}"},
-                    NumberCase{{"--export-size", "0016"}, ""}));
+    testing::Values(
+        NumberCase{{"--seed", "010"}, ""}, NumberCase{{"--steps", "010", "--large-maps"}, ""},
+        NumberCase{{"--steps", "2.5"}, "--steps: 2.5 is not a whole number from 0 to 13"},
+        NumberCase{{"--seed", "0x10"}, "--seed: 0x10 is not a whole number from 1 to 2147483646"},
+        NumberCase{{"--seed", "-5"}, "--seed: -5 is outside the range 1 to 2147483646"},
+        NumberCase{{"--seed", "99999999999999999999999"},
+                   "--seed: 99999999999999999999999 is outside the range 1 to 2147483646"},
+        NumberCase{{"--erosion-steps", "1e3"}, "--erosion-steps: 1e3 is not a whole number from 1 to 1000"},
+        NumberCase{{"--threads", "2000"}, "--threads: 2000 is outside the range 0 to 1024"},
+        NumberCase{{"--normal-map-bits", "010"}, "--normal-map-bits: 10 not in {8,16}"},
+        NumberCase{{"--export-size", "0016"}, ""},
+        NumberCase{{"--r16-range", "1", "0.5"}, "--r16-range: 1 is above 0.5"},
+        NumberCase{{"--r16-range", "nan", "1"}, "--r16-range: nan is outside the range -1000000 to 1000000"},
+        NumberCase{{"--r16-range", "0", "1e39"},
+                   "--r16-range: 1e39 is outside the range -1000000 to 1000000"}));
 
 TEST(Options, LeadingZerosAreDecimal) {
     const Parsed run = Read({"--seed", "010", "--steps", "010", "--large-maps", "--erosion-steps", "0100",
