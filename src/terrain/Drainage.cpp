@@ -6,9 +6,9 @@
 // the water out of every lake: a cell of a filled depression or a flat sends its water in equal
 // shares to its neighbours one step nearer to where the flood came in, counted in steps of the
 // flood across the flat, so that a lake drains alike under every turn and mirror of the grid.
-// A cell that rises above every neighbour still to be reached skips the heap (the region growing of
-// Zhou, Sun and Fu 2016): nothing it reaches can lie lower than itself, so the fill and the steps
-// across each flat are the ones the heap would give, and most cells off the lakes never enter it.
+// The front is a radix heap (RisingQueue). A cell that rises above every neighbour still to be
+// reached skips it (the region growing of Zhou, Sun and Fu 2016): nothing it reaches can lie lower
+// than itself, so the fill and the steps across each flat are the ones the front would give.
 // The passes below go through the cells in an order where a cell's receivers come first, taken
 // along the water's paths from the cells in map order.
 //
@@ -35,6 +35,8 @@
 // G / A of the sediment that passes (after Yuan et al. 2019: deposition falls with the water's
 // discharge), at most as much as was cut there in the step. What reaches an outlet leaves the map.
 #include "terrain/Drainage.h"
+
+#include "terrain/RisingQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,8 +98,7 @@ void Drainage::step(std::vector<float>& heights) {
 
 void Drainage::flood(const std::vector<float>& heights) {
     // The front, lowest first; among equal heights the lower index, so the order is the map's alone.
-    using Entry = std::pair<float, uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> front;
+    RisingQueue front;
     // Cells below the level that reached them: they fill up to it and are taken before the front.
     std::queue<uint32_t> filling;
     // Cells above the level that reached them with no neighbour left as low as they are: no lower
@@ -107,7 +108,7 @@ void Drainage::flood(const std::vector<float>& heights) {
     for (size_t i = 0; i < cells; ++i)
         if (outlet_[i]) {
             reached_[i] = 1, filled_[i] = heights[i], stepsIn_[i] = 0;
-            front.emplace(heights[i], uint32_t(i));
+            front.push(heights[i], uint32_t(i));
         }
     const auto abovePendingNeighbours = [&](size_t cell) {
         for (size_t k = 0; k < kNeighbours; ++k)
@@ -123,7 +124,7 @@ void Drainage::flood(const std::vector<float>& heights) {
         } else if (!filling.empty()) {
             cell = filling.front(), filling.pop();
         } else {
-            cell = front.top().second, front.pop();
+            cell = front.pop();
         }
         for (size_t k = 0; k < kNeighbours; ++k) {
             if (!onMap(cell, k))
@@ -142,7 +143,7 @@ void Drainage::flood(const std::vector<float>& heights) {
                 if (abovePendingNeighbours(next))
                     climbing.push(uint32_t(next));
                 else
-                    front.emplace(heights[next], uint32_t(next));
+                    front.push(heights[next], uint32_t(next));
             }
         }
     }
