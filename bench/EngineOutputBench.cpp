@@ -1,7 +1,9 @@
 // Engine outputs against writing the same bytes with fwrite: the splat, normal and colour maps and
 // the OpenEXR height map of a 4096 map (splat_4096, normal_4096, colour_4096, exr_4096), and a 1024
-// mesh simplified to a 0.5-unit vertical error (simplify_1024_ms, simplify_1024_triangles). Each
-// side is timed in alternating pairs; medians of three.
+// mesh simplified to a 0.5-unit vertical error (simplify_1024_ms, simplify_1024_triangles). The
+// bytes are the raw pixels of every file written (RGBA 8-bit is 4 a pixel, and so on), the bytes the
+// maps are whatever their compression makes of them; NAME_file_bytes is the same time against
+// fwrite of the files as written. Medians of three exports and of five writes.
 #include "image/PictureDecoding.h"
 #include "terrain/ColourMapExport.h"
 #include "terrain/ExrExport.h"
@@ -52,29 +54,42 @@ SubdividedHeightMap Map(uint8_t steps) {
     return SubdivideHeightMap(source, 256, steps, 1.0f, 0.5f, &seed);
 }
 
-// The export's time over fwrite's for the bytes of the files it wrote.
-void Compare(const char* name, const std::vector<std::string>& files, const std::function<void()>& write) {
+// Median seconds of fwrite of size bytes to path, five runs after one that is not timed.
+double FwriteSeconds(const std::string& path, size_t size) {
+    const std::vector<char> bytes(size, 'x');
+    WriteBytes(path, bytes);
+    std::vector<double> writes;
+    for (int run = 0; run < 5; ++run) {
+        writes.push_back(Seconds([&] { WriteBytes(path, bytes); }));
+    }
+    std::filesystem::remove(path);
+    return Median(writes);
+}
+
+// The export's time over fwrite's for the raw pixel bytes of its maps, and for the bytes of the files.
+void Compare(const char* name, const std::vector<std::string>& files, size_t rawBytes,
+             const std::function<void()>& write) {
     write();
     size_t size = 0;
     for (const std::string& file : files) {
         size += std::filesystem::file_size(file);
     }
-    const std::vector<char> bytes(size, 'x');
-    const std::string plain = files.front() + ".fwrite";
-    std::vector<double> exports, writes;
+    std::vector<double> exports;
     for (int run = 0; run < 3; ++run) {
         exports.push_back(Seconds(write));
-        writes.push_back(Seconds([&] { WriteBytes(plain, bytes); }));
     }
     const double exported = Median(exports);
-    const double written = Median(writes);
-    std::printf("%s %.3f\n", name, exported / written);
-    std::fprintf(stderr, "%s: export %.1f ms, fwrite of %zu bytes %.1f ms\n", name, exported * 1000.0, size,
-                 written * 1000.0);
+    const std::string plain = files.front() + ".fwrite";
+    const double raw = FwriteSeconds(plain, rawBytes);
+    const double filed = FwriteSeconds(plain, size);
+    std::printf("%s %.3f\n", name, exported / raw);
+    std::printf("%s_file_bytes %.3f\n", name, exported / filed);
+    std::fprintf(stderr,
+                 "%s: export %.1f ms; fwrite of the %zu raw bytes %.1f ms, of the %zu file bytes %.1f ms\n",
+                 name, exported * 1000.0, rawBytes, raw * 1000.0, size, filed * 1000.0);
     for (const std::string& file : files) {
         std::filesystem::remove(file);
     }
-    std::filesystem::remove(plain);
 }
 
 } // namespace
@@ -93,8 +108,12 @@ int main() {
         for (const std::string& layer : SplatLayerPaths(splat)) {
             splatFiles.push_back(layer);
         }
-        Compare("splat_4096", splatFiles, [&] { WriteSplatMaps(splat, {view, mesh, {}, {}}, SplatRules{}); });
-        Compare("normal_4096", {path("normal.png")},
+        const size_t pixels = size_t{map.size} * map.size;
+        // RGBA and one grey file per layer.
+        Compare("splat_4096", splatFiles, pixels * 8, [&] {
+            WriteSplatMaps(splat, {view, mesh, {}, {}}, SplatRules{});
+        });
+        Compare("normal_4096", {path("normal.png")}, pixels * 3,
                 [&] { WriteNormalMap(path("normal.png"), view, mesh, {}); });
         std::vector<MipmappedTexture> loaded;
         for (const char* name : kTerrainTextureNames) {
@@ -103,9 +122,10 @@ int main() {
             loaded.emplace_back(*decoded.picture);
         }
         const std::array<MipmappedTexture, 5> textures{loaded[0], loaded[1], loaded[2], loaded[3], loaded[4]};
-        Compare("colour_4096", {path("colour.png")},
+        Compare("colour_4096", {path("colour.png")}, pixels * 3,
                 [&] { WriteColourMap(path("colour.png"), view, mesh, textures); });
-        Compare("exr_4096", {path("map.exr")}, [&] { WriteHeightMapExr(path("map.exr"), view); });
+        Compare("exr_4096", {path("map.exr")}, pixels * sizeof(float),
+                [&] { WriteHeightMapExr(path("map.exr"), view); });
     }
     const SubdividedHeightMap map = Map(2);
     const TerrainSurface surface({map.samples, map.size}, MeshSettings{});

@@ -8,9 +8,12 @@
 #include <ImfHeader.h>
 #include <ImfIO.h>
 #include <ImfOutputFile.h>
+#include <ImfThreading.h>
 
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,7 +22,8 @@ namespace {
 // through AtomicFile like every other export.
 class MemoryStream : public Imf::OStream {
   public:
-    MemoryStream() : Imf::OStream("height map") {}
+    // expected: about the file's size, so the bytes are not copied again as they grow.
+    explicit MemoryStream(size_t expected) : Imf::OStream("height map") { bytes.reserve(expected); }
     void write(const char data[], int length) override {
         const size_t end = position_ + static_cast<size_t>(length);
         if (end > bytes.size()) {
@@ -37,10 +41,20 @@ class MemoryStream : public Imf::OStream {
     size_t position_ = 0;
 };
 
+// OpenEXR fills its line buffers on a pool of its own; without one the calling thread does all of
+// it. The bytes do not depend on the pool's size.
+void StartExrThreads() {
+    static std::once_flag started;
+    std::call_once(started,
+                   [] { Imf::setGlobalThreadCount(static_cast<int>(std::thread::hardware_concurrency())); });
+}
+
 } // namespace
 
 void WriteHeightMapExr(const std::string& path, const HeightMapView& map) {
-    MemoryStream stream;
+    StartExrThreads();
+    // The samples, each line's offset and its line and size fields, and room for the header.
+    MemoryStream stream(size_t{map.size} * map.size * sizeof(float) + size_t{map.size} * 16 + 4096);
     try {
         const int side = map.size;
         Imf::Header header(side, side);

@@ -135,9 +135,12 @@ void WriteSplatMaps(const std::string& path, const SplatInputs& inputs, const Sp
     const std::array<std::string, 4> layers = SplatLayerPaths(path);
     for (size_t layer = 0; layer < 4; ++layer) {
         std::vector<uint8_t> grey(weights.size() / 4);
-        for (size_t i = 0; i < grey.size(); ++i) {
-            grey[i] = weights[4 * i + layer];
-        }
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, grey.size(), size_t{1} << 16),
+                          [&](const tbb::blocked_range<size_t>& pixels) {
+                              for (size_t i = pixels.begin(); i != pixels.end(); ++i) {
+                                  grey[i] = weights[4 * i + layer];
+                              }
+                          });
         WriteMapPng(layers[layer], Picture(side, side, 1, std::move(grey), 255.0f));
     }
     WriteMapPng(path, Picture(side, side, 4, std::move(weights), 255.0f));
