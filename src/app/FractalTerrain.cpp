@@ -367,6 +367,15 @@ void FractalTerrain::uploadHeightMap() {
     ++drawnRevision_;
 }
 
+// A large map's node errors for another water height or filter take seconds: the map goes through
+// the hand-over again, drawn with the errors before until then.
+void FractalTerrain::refreshLargeMapErrors() {
+    if (drawnMapSize_ > kMaxHeightMapSize && !handOver_.busy() &&
+        !drawing_.lod().hasErrorsFor(waterSlider.floatValue(), recipe.mesh.filterBilinearily)) {
+        handOver_.start(heightMap, heightMapSize, recipe.mesh.filterBilinearily, waterSlider.floatValue());
+    }
+}
+
 void FractalTerrain::takeHandedOverMap() {
     std::optional<HandedOverMap> map = handOver_.advance();
     if (!map) {
@@ -509,8 +518,12 @@ bool FractalTerrain::drawsLevelOfDetail() const {
 }
 
 TerrainLook FractalTerrain::frameLook() const {
-    return {look, waterSlider.floatValue(), scaleSlider.floatValue(), recipe.mesh.filterBilinearily,
-            look.levelOfDetail || drawnMapSize_ > kMaxHeightMapSize};
+    return {look,
+            waterSlider.floatValue(),
+            scaleSlider.floatValue(),
+            recipe.mesh.filterBilinearily,
+            look.levelOfDetail || drawnMapSize_ > kMaxHeightMapSize,
+            handOver_.busy()};
 }
 
 void FractalTerrain::render() {
@@ -519,6 +532,7 @@ void FractalTerrain::render() {
     if (drawnMapSize_ == 0) {
         return; // the first map is still on its way
     }
+    refreshLargeMapErrors();
     Timer(true);
     if (const TerrainLook now = frameLook(); now != drawnLook_) {
         drawnLook_ = now;

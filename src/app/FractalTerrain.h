@@ -179,6 +179,7 @@ class FractalTerrain : public SceneNode {
     // Reads and installs picture unless it is the one installed; false after the alert naming source.
     bool installRecipePicture(const RecipePicture& picture, const std::string& source);
     // The sizes of the map now in heightMap, in infoField.
+    void refreshLargeMapErrors();
     void showSizes();
     // Subdivides with the recipe as it stands, its seed included.
     void subdivideRecipe();

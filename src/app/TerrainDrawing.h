@@ -23,6 +23,9 @@ struct TerrainLook {
     bool bilinear = false;
     // Through the level-of-detail patches: chosen, or the map is larger than the largest grid.
     bool levelOfDetail = false;
+    // The level of detail's node errors for this water height and filter are being made beside the
+    // view (MapHandOver): the drawn ones stand in until then.
+    bool errorsOnTheirWay = false;
     bool operator==(const TerrainLook&) const = default;
 };
 

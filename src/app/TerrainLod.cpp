@@ -290,7 +290,7 @@ const std::vector<LodPatch>& TerrainLod::select(const LodView& view) {
     if (levels_.empty()) {
         throw std::logic_error("the level of detail has no height map");
     }
-    if (!errorsValid_ || errorWater_ != view.waterHeight) {
+    if (!errorsValid_ || (errorWater_ != view.waterHeight && !view.keepErrors)) {
         computeErrors(view.waterHeight, nullptr, nullptr);
     }
     view_ = view; // the node boxes follow the view's water and scale

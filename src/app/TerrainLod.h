@@ -63,6 +63,9 @@ struct LodView {
     float heightScale = 1.0f;
     float waterHeight = 0.0f;
     float tolerance = 1.0f; // pixels
+    // The node errors of another water height or filter are being made elsewhere (seconds for a
+    // large map): those there are stand in meanwhile, rather than being made again here.
+    bool keepErrors = false;
 };
 
 class TerrainLod {
@@ -82,6 +85,10 @@ class TerrainLod {
     bool prepareErrors(float waterHeight, const std::atomic<bool>& cancel, std::atomic<uint32_t>& levelsDone);
     // The samples the level of detail was given.
     const std::vector<float>& heights() const { return heights_; }
+    // Whether the node errors are made, and for this water height and filter.
+    bool hasErrorsFor(float waterHeight, bool linear) const {
+        return errorsValid_ && errorWater_ == waterHeight && linear_ == linear;
+    }
 
     // The patches for this view; the morph distances follow the same view.
     const std::vector<LodPatch>& select(const LodView& view);

@@ -16,7 +16,9 @@ void TerrainLodDrawing::heightMapChanged(const std::vector<float>& heightMap, ui
 }
 
 void TerrainLodDrawing::select(const TerrainLook& look) {
-    lod_.setLinearFiltering(look.bilinear);
+    if (!look.errorsOnTheirWay) {
+        lod_.setLinearFiltering(look.bilinear);
+    }
     const matrix44f modelview = CurrentModelview();
     float planes[6][4];
     ExtractFrustumPlanes(modelview, globalInfo.projectionMatrix, planes);
@@ -29,6 +31,7 @@ void TerrainLodDrawing::select(const TerrainLook& look) {
     view.heightScale = look.heightScale;
     view.waterHeight = look.waterHeight;
     view.tolerance = look.chosen.lodTolerance;
+    view.keepErrors = look.errorsOnTheirWay;
     lod_.select(view);
 }
 

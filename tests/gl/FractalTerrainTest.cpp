@@ -1,6 +1,7 @@
 #include "app/FractalTerrain.h"
 #include "app/ExportActions.h"
 #include "app/TerrainGLResources.h"
+#include "app/TerrainLod.h"
 #include "app/TerrainSimulation.h"
 #include "engine/GLResources.h"
 #include "engine/Globals.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +319,55 @@ TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeaves
     EXPECT_EQ(TextureWidth(largeTexture), 128);
     EXPECT_EQ(LiveTextures(), texturesBefore);
     EXPECT_LE(drawFrame(), 2u * 128u * 128u);
+}
+
+// Moving the water or switching the filter over a large map makes its node errors again beside the
+// view: the frame after the change still draws with the errors before, and the map comes back
+// through the hand-over with the errors a level of detail of its own makes for the new settings.
+TEST_F(FractalTerrainGL, ALargeMapsErrorsForANewWaterOrFilterAreMadeBesideTheView) {
+    buildFrom(64, 1);
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->look.renderMode = 1;
+    drawFrame();
+    const float waterAtStart = terrain->waterSlider.floatValue();
+    terrain->subdivisionSlider.setIntValue(5);
+    terrain->rebuild(&terrain->subdivisionSlider);
+    drawUntilHandedOver(terrain->graphics().heightTextureName(), 128);
+    ASSERT_EQ(terrain->lod().mapSize(), 2048u);
+    struct Change {
+        float water;
+        bool linear;
+    };
+    for (const Change c : {Change{0.35f, false}, Change{0.35f, true}}) {
+        SCOPED_TRACE(std::to_string(c.water) + (c.linear ? " linear" : " nearest"));
+        const float waterBefore = terrain->waterSlider.floatValue();
+        const bool linearBefore = terrain->recipe.mesh.filterBilinearily;
+        terrain->waterSlider.setDoubleValue(c.water);
+        terrain->recipe.mesh.filterBilinearily = c.linear;
+        terrain->filter(terrain);
+        drawFrame();
+        EXPECT_TRUE(terrain->preparingMap());
+        EXPECT_TRUE(terrain->lod().hasErrorsFor(waterBefore, linearBefore))
+            << "the errors were made in the frame";
+        drawUntilHandedOver(terrain->graphics().heightTextureName(), 2048);
+        ASSERT_TRUE(terrain->lod().hasErrorsFor(c.water, c.linear));
+        TerrainLod own;
+        own.setHeightMap(terrain->heightMap, 2048, c.linear);
+        std::atomic<bool> cancel{false};
+        std::atomic<uint32_t> levels{0};
+        ASSERT_TRUE(own.prepareErrors(c.water, cancel, levels));
+        for (uint32_t level = 1; level < own.levelCount(); ++level) {
+            int different = 0;
+            for (uint32_t z = 0; z < own.nodesPerSide(level); ++z) {
+                for (uint32_t x = 0; x < own.nodesPerSide(level); ++x) {
+                    different += terrain->lod().nodeError(level, x, z) != own.nodeError(level, x, z) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(different, 0) << "nodes of level " << level;
+        }
+    }
+    terrain->waterSlider.setDoubleValue(waterAtStart);
 }
 
 // "Open height map...": an exported map becomes the terrain as it was written; a damaged one is an
