@@ -2,6 +2,7 @@
 
 #include "app/FractalTerrain.h"
 #include "engine/Platform.h"
+#include "terrain/RecipeFile.h"
 
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
     terrain.recipe.largeMaps = options.largeMaps;
@@ -26,4 +27,10 @@ void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
     if (options.seed) {
         recipe.seed.keep(*options.seed);
     }
+    // The Layers section's rules, through the recipe's keys as in batch mode (checked when read).
+    TerrainRecipe layers;
+    for (const std::string& rule : options.splatRules) {
+        SetSplatRule(layers, rule);
+    }
+    terrain.splatRules = layers.exports.splat;
 }

@@ -120,4 +120,32 @@ TEST_F(TerrainRecipeTest, TheViewerTakesTheMeshOptions) {
     }
 }
 
+// --splat-rule sets the Layers section's rules in the viewer as it sets batch mode's; without it they
+// are the defaults.
+TEST(StartOptions, SplatRulesReachTheLayersSection) {
+    struct Case {
+        std::vector<const char*> arguments;
+        SplatRules expected;
+    };
+    SplatRules changed;
+    changed.rock.slope = {30.0f, 90.0f};
+    changed.snow.softness = 0.25f;
+    const Case cases[] = {
+        {{"hillscape"}, SplatRules{}},
+        {{"hillscape", "--splat-rule", "rock.slope=30:90", "--splat-rule", "snow.softness=0.25"}, changed},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        std::ostringstream out, err;
+        ASSERT_FALSE(options.read(
+            static_cast<int>(c.arguments.size()), c.arguments.data(),
+            [](const char*) -> const char* { return nullptr; }, out, err))
+            << err.str();
+        FractalTerrain terrain;
+        terrain.awakeFromNib();
+        ApplyStartOptions(terrain, options);
+        EXPECT_EQ(terrain.splatRules, c.expected);
+    }
+}
+
 } // namespace
