@@ -39,7 +39,7 @@
 // the water on the map is the rain less evaporation and outflow.
 #include "terrain/Erosion.h"
 
-#include "terrain/StartableThreads.h"
+#include "terrain/ArenaCrew.h"
 #include "terrain/YieldingThreads.h"
 
 #include <oneapi/tbb/blocked_range.h>
@@ -463,30 +463,24 @@ double Erosion::waterVolume() const {
 
 namespace {
 
-std::optional<ErodedTerrain> ErodeInArena(tbb::task_arena& arena, const std::vector<float>& heights,
-                                          uint16_t size, const ErosionSettings& settings,
-                                          ErosionRunControl* control, ErosionPriority priority) {
-    std::optional<YieldingThreads> yielding;
-    if (priority == ErosionPriority::belowTheView)
-        yielding.emplace(arena);
-    return arena.execute([&]() -> std::optional<ErodedTerrain> {
-        Erosion erosion(heights, size, settings);
-        for (int step = 0; step < settings.steps; ++step) {
-            if (control && control->cancel.load(std::memory_order_relaxed))
-                return std::nullopt;
-            if (control && control->stop.load(std::memory_order_relaxed))
-                break;
-            erosion.step();
-            if (!control)
-                continue;
-            control->stepsDone.store(step + 1, std::memory_order_relaxed);
-            if (control->afterStep)
-                control->afterStep(erosion);
-        }
+std::optional<ErodedTerrain> Erode(const std::vector<float>& heights, uint16_t size,
+                                   const ErosionSettings& settings, ErosionRunControl* control) {
+    Erosion erosion(heights, size, settings);
+    for (int step = 0; step < settings.steps; ++step) {
         if (control && control->cancel.load(std::memory_order_relaxed))
             return std::nullopt;
-        return erosion.finish();
-    });
+        if (control && control->stop.load(std::memory_order_relaxed))
+            break;
+        erosion.step();
+        if (!control)
+            continue;
+        control->stepsDone.store(step + 1, std::memory_order_relaxed);
+        if (control->afterStep)
+            control->afterStep(erosion);
+    }
+    if (control && control->cancel.load(std::memory_order_relaxed))
+        return std::nullopt;
+    return erosion.finish();
 }
 
 } // namespace
@@ -497,17 +491,13 @@ std::optional<ErodedTerrain> ErodeHeightMap(const std::vector<float>& heights, u
     // More threads than cores only slow the run down (and make oneTBB warn): the cores are the most.
     const int cores = tbb::info::default_concurrency();
     const int wanted = threadCount > 0 && threadCount < cores ? threadCount : cores;
-    // Only as many workers as can start now; with none, the calling thread erodes alone.
-    tbb::task_arena arena(1 + StartableThreads(wanted - 1));
-    if (arena.max_concurrency() == 1)
-        return ErodeInArena(arena, heights, size, settings, control, priority);
-    try {
-        return ErodeInArena(arena, heights, size, settings, control, priority);
-    } catch (const std::runtime_error&) {
-        // oneTBB says so when a worker it started from this thread could not start after all. The
-        // result does not depend on the thread count, so the calling thread erodes alone, from the
-        // start; a fault of the erosion's own comes again and goes on up.
-        tbb::task_arena alone(1);
-        return ErodeInArena(alone, heights, size, settings, control, priority);
-    }
+    // Only as many threads as can start now, ours, so that oneTBB starts none; with none, the calling
+    // thread erodes alone. The result does not depend on the thread count.
+    ArenaCrew crew(wanted - 1);
+    std::optional<YieldingThreads> yielding;
+    if (priority == ErosionPriority::belowTheView)
+        yielding.emplace(crew.arena());
+    std::optional<ErodedTerrain> eroded;
+    crew.run([&] { eroded = Erode(heights, size, settings, control); });
+    return eroded;
 }

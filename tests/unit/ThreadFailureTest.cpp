@@ -1,7 +1,8 @@
 // Erosion when threads cannot start: this binary puts its own pthread_create in front of the C
 // library's (std::thread and oneTBB both call it). It fails with EAGAIN, as when memory for stacks or
-// the limit of processes runs out, while a given number of threads it started are still alive. Each
-// case runs in a fresh process, whose oneTBB has started no worker yet.
+// the limit of processes runs out, while a given number of threads it started are still alive, or
+// once a given number of starts have been made (the limit reached by others meanwhile). Each case runs
+// in a fresh process, whose oneTBB has started no worker yet.
 #include "terrain/BackgroundErosion.h"
 #include "terrain/Erosion.h"
 
@@ -23,6 +24,7 @@
 
 namespace {
 std::atomic<int> threadsLeft{INT_MAX};
+std::atomic<int> startsLeft{INT_MAX};
 
 struct Start {
     void* (*routine)(void*);
@@ -42,6 +44,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
                               void* argument) {
     using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
     static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (startsLeft.fetch_sub(1) <= 0) {
+        startsLeft.fetch_add(1);
+        return EAGAIN;
+    }
     if (threadsLeft.fetch_sub(1) <= 0) {
         threadsLeft.fetch_add(1);
         return EAGAIN;
@@ -78,15 +84,24 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// The map eroded with at most `allowed` threads alive beside the caller, then again with no limit:
-// exits 0 when both give the same bits.
-template <class Erode> [[noreturn]] void ErodeWithThreadsLeft(int allowed, Erode erode) {
+// The map eroded with the limit set to `allowed`, then again with no limit: exits 0 when both give
+// the same bits.
+template <class Erode> [[noreturn]] void ErodeUnderLimit(std::atomic<int>& limit, int allowed, Erode erode) {
     const Map map = Ridges(64);
-    threadsLeft = allowed;
+    limit = allowed;
     const std::vector<float> limited = erode(map);
-    threadsLeft += INT_MAX / 2;
+    limit += INT_MAX / 2;
     const std::vector<float> free = erode(map);
     std::exit(!limited.empty() && SameBits(limited, free) ? 0 : 1);
+}
+
+template <class Erode> [[noreturn]] void ErodeWithThreadsLeft(int allowed, Erode erode) {
+    ErodeUnderLimit(threadsLeft, allowed, erode);
+}
+
+std::vector<float> ErodeOnFourThreads(const Map& map) {
+    const auto eroded = ErodeHeightMap(map.heights, map.size, Hydraulic(), 4);
+    return eroded ? eroded->heights : std::vector<float>();
 }
 
 class ThreadFailure : public testing::TestWithParam<int> {
@@ -95,13 +110,13 @@ class ThreadFailure : public testing::TestWithParam<int> {
 };
 
 TEST_P(ThreadFailure, ErosionGivesTheSameMapOnTheThreadsThatStart) {
-    EXPECT_EXIT(ErodeWithThreadsLeft(GetParam(),
-                                     [](const Map& map) {
-                                         const auto eroded =
-                                             ErodeHeightMap(map.heights, map.size, Hydraulic(), 4);
-                                         return eroded ? eroded->heights : std::vector<float>();
-                                     }),
-                testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ErodeWithThreadsLeft(GetParam(), ErodeOnFourThreads), testing::ExitedWithCode(0), "");
+}
+
+// The limit reached after the run's first threads started, wherever the next start is made: oneTBB
+// starts some of its workers from its workers, where a failure ended the process (4 starts, then none).
+TEST_P(ThreadFailure, ErosionOutlivesALimitReachedAfterItsFirstThreads) {
+    EXPECT_EXIT(ErodeUnderLimit(startsLeft, GetParam(), ErodeOnFourThreads), testing::ExitedWithCode(0), "");
 }
 
 // With no thread for the run itself, it is done on the caller's thread before start returns.
@@ -123,6 +138,6 @@ TEST_P(ThreadFailure, BackgroundErosionRunsWhereItCan) {
 }
 
 // None, one (the background run's own), and a few: fewer than the run asks for, or as many.
-INSTANTIATE_TEST_SUITE_P(ThreadsLeft, ThreadFailure, testing::Values(0, 1, 2, 3, 5));
+INSTANTIATE_TEST_SUITE_P(ThreadsLeft, ThreadFailure, testing::Values(0, 1, 2, 3, 4, 5));
 
 } // namespace
