@@ -614,7 +614,7 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
     // Draws the panel at each scroll, half a window apart, with usual and large maps, and hands
     // check the layout file's text and a description of the step.
     void forEachScroll(const std::function<void(const std::string&, const std::string&)>& check) {
-        const auto [width, height] = GetParam();
+        const float width = GetParam()[0], height = GetParam()[1]; // a lambda below captures them
         const float panelX = width - kPanelWidth;
         panel.recordLayoutTo(path.string());
         ImGui::GetIO().DisplaySize = ImVec2(width, height);

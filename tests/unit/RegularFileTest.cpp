@@ -99,7 +99,9 @@ class RegularFileTest : public testing::TestWithParam<std::tuple<SpecialFile, Us
 
 // Whatever stands in a user file's place is refused at once with its cause, never waited on.
 TEST_P(RegularFileTest, IsRefusedWithItsCause) {
-    const auto& [file, reader] = GetParam();
+    const SpecialFile& file = std::get<0>(GetParam());
+    const UserFileReader& reader =
+        std::get<1>(GetParam()); // a lambda cannot capture a structured binding in clang 14
     const std::filesystem::path path = file.make(folder);
     const std::string refusal = Within(path, [&] { return reader.refusal(path); });
     EXPECT_THAT(refusal, testing::HasSubstr(file.cause));
