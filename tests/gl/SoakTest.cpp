@@ -8,6 +8,7 @@
 // the same rebuilds differed by up to 36 MB from run to run (more on 2 cores), in steps at random
 // points, without a trend. Resident size follows the bytes in use plus a constant; it is printed.
 #include "engine/Scene.h"
+#include "support/AddressSanitizer.h"
 #include "support/BadFiles.h"
 #include "support/TerrainWorld.h"
 
@@ -26,14 +27,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HILLSCAPE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HILLSCAPE_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 constexpr int kFrames = 20000;
@@ -219,7 +212,7 @@ TEST_F(Soak, FramesAndRebuildsKeepMemoryAndGLObjectsFlat) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(objectsAtEnd, objectsAfterWarmUp);
     ASSERT_EQ(inUseAtPattern.size(), static_cast<size_t>((kRebuilds - kWarmUpRebuilds) / kPattern + 1));
-#if defined(HILLSCAPE_ADDRESS_SANITIZER)
+#if HILLSCAPE_ADDRESS_SANITIZER
     // The sanitizer's allocator keeps its own books (and a quarantine), so the figures say nothing
     // here; LeakSanitizer checks the run instead.
 #else

@@ -1,10 +1,11 @@
 // GL tests share one headless context for the whole binary. A missing context is a failure.
+#include "support/AddressSanitizer.h"
 #include "support/HeadlessContext.h"
 #include "support/TestPlatform.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if HILLSCAPE_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int result = RUN_ALL_TESTS();
-#if defined(__SANITIZE_ADDRESS__)
+#if HILLSCAPE_ADDRESS_SANITIZER
     // Leaks are looked for while the context lives: the driver's own teardown loses memory
     // that is not ours, and once it is unloaded its frames can no longer be named.
     __lsan_do_leak_check();

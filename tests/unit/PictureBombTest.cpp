@@ -3,6 +3,7 @@
 // that stops them (not for running out of memory).
 #include "image/PictureDecoding.h"
 #include "image/TiffDirectory.h"
+#include "support/AddressSanitizer.h"
 #include "support/BadFiles.h"
 #include "support/TemporaryFolder.h"
 #include "terrain/ElevationImport.h"
@@ -20,13 +21,7 @@
 namespace {
 
 // AddressSanitizer reserves terabytes of address space for itself: no limit in its builds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMayLimitAddressSpace = false;
-#elif defined(__has_feature)
-constexpr bool kMayLimitAddressSpace = !__has_feature(address_sanitizer);
-#else
-constexpr bool kMayLimitAddressSpace = true;
-#endif
+constexpr bool kMayLimitAddressSpace = !HILLSCAPE_ADDRESS_SANITIZER;
 
 constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
 
