@@ -119,7 +119,7 @@ void BM_DefaultErosion1024(benchmark::State& state) {
 // Frames of the terrain at the start pose, as the view draws them.
 std::vector<double> FrameSeconds(FractalTerrain& terrain, int frames, bool whileEroding) {
     std::vector<double> seconds;
-    while (int(seconds.size()) < frames && (!whileEroding || terrain.erosionRunning())) {
+    while (int(seconds.size()) < frames && (!whileEroding || terrain.erosion().running())) {
         const auto start = std::chrono::steady_clock::now();
         scene->render();
         seconds.push_back(Seconds(start));

@@ -19,3 +19,11 @@ std::vector<std::pair<std::string, std::string>> BuildFigures::rows() const {
             {"Level-of-detail errors", Milliseconds(errorMilliseconds)},
             {"Upload time", Milliseconds(uploadMilliseconds)}};
 }
+
+uint64_t HeldBytes(const std::vector<float>& samples) {
+    return uint64_t{samples.capacity()} * sizeof(float);
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point began) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // What the map on screen cost: the memory it takes and the time of each stage of its build, as
 // rows of the panel's terrain table. A stage that has not run for this map shows "-".
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,3 +18,7 @@ struct BuildFigures {
     // (label, value) rows.
     std::vector<std::pair<std::string, std::string>> rows() const;
 };
+
+// The memory a buffer of floats holds, and the time since a moment: the units of the figures.
+uint64_t HeldBytes(const std::vector<float>& samples);
+double MillisecondsSince(std::chrono::steady_clock::time_point began);

@@ -370,9 +370,9 @@ void ControlPanel::drawSwitches() {
 
 void ControlPanel::drawErosion() {
     Heading("Erosion");
-    const ErosionState state{terrain_.erosionRunning(), terrain_.erosionProgress(),
-                             !terrain_.flowMask.empty(), !terrain_.channelsMask.empty(),
-                             terrain_.shownErosion()};
+    const TerrainErosion& erosion = terrain_.erosion();
+    const ErosionState state{erosion.running(), erosion.progress(), !erosion.masks().empty(),
+                             erosion.masks().drained(), erosion.shown()};
     switch (DrawErosionControls(terrain_.recipe.erosion, state, terrain_.look.overlayShows)) {
     case ErosionAction::erode:
         later([this] { terrain_.erode(&terrain_.recipe.erosion); });

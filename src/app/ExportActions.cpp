@@ -30,10 +30,10 @@ const std::vector<std::string> kPngTypes = {"png"};
 
 // A map still eroding is not the one the panel will describe once it is done.
 bool RefusedWhileEroding(const FractalTerrain& terrain) {
-    if (terrain.erosionRunning()) {
+    if (terrain.erosion().running()) {
         CurrentPlatform().runAlert("Fractal Terrain", kExportWhileErodingMessage, "OK");
     }
-    return terrain.erosionRunning();
+    return terrain.erosion().running();
 }
 
 // How long "Saved NAME" stays in the panel.
@@ -86,7 +86,7 @@ void ExportActions::exportHeightMap(const ExportSettings& output) {
     const std::vector<std::string> types =
         preset ? std::vector<std::string>{std::string(preset->extension.substr(1))}
                : ExportTypes(ExportKind::heightMap);
-    const bool masks = !terrain_.flowMask.empty(), drainage = !terrain_.channelsMask.empty();
+    const bool masks = !terrain_.erosion().masks().empty(), drainage = terrain_.erosion().masks().drained();
     saveThrough(
         "height map", "terrain." + types.front(), types,
         [this, masks, settings, output](const std::string& path) {
@@ -98,8 +98,9 @@ void ExportActions::exportHeightMap(const ExportSettings& output) {
             const uint16_t side = elevation ? ExportElevationHeightMap(path, *elevation, map, settings)
                                             : ExportHeightMapOutput(path, map, settings);
             if (masks) {
-                ExportErosionMasks(path, terrain_.flowMask, terrain_.depositionMask, terrain_.channelsMask,
-                                   terrain_.wearMask, terrain_.heightMapSize);
+                const ErosionMasks& shown = terrain_.erosion().masks();
+                ExportErosionMasks(path, shown.flow, shown.deposition, shown.channels, shown.wear,
+                                   terrain_.heightMapSize);
             }
             writeRecipeBeside(path, ExportKind::heightMap, output, side);
         },

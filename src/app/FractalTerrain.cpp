@@ -18,14 +18,6 @@
 FractalTerrain* gFractalTerrain = nullptr;
 
 namespace {
-double MillisecondsSince(std::chrono::steady_clock::time_point began) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-}
-
-uint64_t FloatBytes(const std::vector<float>& samples) {
-    return uint64_t{samples.capacity()} * sizeof(float);
-}
-
 int Log2Truncated(uint32_t value) {
     return static_cast<int>(std::log2(static_cast<double>(value)));
 }
@@ -152,16 +144,13 @@ void FractalTerrain::fitScaleToHeights() {
 
 BuildFigures FractalTerrain::buildFigures() const {
     BuildFigures figures;
-    figures.cpuBytes = FloatBytes(sourceImage) + FloatBytes(heightMap) + FloatBytes(subdivided_) +
-                       FloatBytes(flowMask) + FloatBytes(depositionMask) + FloatBytes(channelsMask) +
-                       FloatBytes(wearMask) + FloatBytes(beforeRun_.heights) + FloatBytes(beforeRun_.flow) +
-                       FloatBytes(beforeRun_.deposition) + lod().memoryBytes();
+    figures.cpuBytes = HeldBytes(sourceImage) + HeldBytes(heightMap) + erosion_.bytes() + lod().memoryBytes();
     const uint64_t texels = uint64_t{drawnMapSize_} * drawnMapSize_;
     // One float per texel; the mipmaps of a texture uploaded at once add a third.
     const uint64_t heightBytes = texels * sizeof(float);
     figures.textureBytes = (drawnMapSize_ > kMaxHeightMapSize ? heightBytes : heightBytes * 4 / 3) +
-                           (flowMask.empty() ? 0 : 4 * texels * sizeof(float));
-    figures.erosionMilliseconds = erosionMilliseconds_;
+                           (erosion_.masks().empty() ? 0 : 4 * texels * sizeof(float));
+    figures.erosionMilliseconds = erosion_.milliseconds();
     figures.errorMilliseconds = lod().errorMilliseconds();
     figures.uploadMilliseconds = uploadMilliseconds_;
     return figures;
@@ -234,9 +223,10 @@ bool FractalTerrain::installRecipePicture(const RecipePicture& picture, const st
 }
 
 CachedTerrain FractalTerrain::shownTerrain() const {
-    return {heightMapSize, heightMap,      shownErosion_ ? subdivided_ : std::vector<float>{},
-            flowMask,      depositionMask, channelsMask,
-            wearMask,      shownErosion_};
+    const ErosionMasks& masks = erosion_.masks();
+    return {heightMapSize, heightMap,        erosion_.shown() ? erosion_.base() : std::vector<float>{},
+            masks.flow,    masks.deposition, masks.channels,
+            masks.wear,    erosion_.shown()};
 }
 
 bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRecipe& shown,
@@ -249,11 +239,12 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
         recipe = settings;
         fitSubdivisionRange();
         heightMapSize = cached->size;
-        subdivided_ = cached->subdivided.empty() ? cached->heights : cached->subdivided;
+        erosion_.startFrom(cached->subdivided.empty() ? cached->heights : cached->subdivided);
         shownMapIsOpened_ = false;
         shownElevation_.reset();
         showSizes();
-        show({cached->heights, cached->flow, cached->deposition, cached->channels, cached->wear,
+        show({cached->heights,
+              {cached->flow, cached->deposition, cached->channels, cached->wear},
               cached->erosion});
     } else {
         recipe = shown; // its erosion as it was shown, its seed as it was used
@@ -263,7 +254,7 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
         showSubdivided();
         recipe = settings; // the run started keeps the settings it started with
     }
-    beforeRun_ = {heightMap, flowMask, depositionMask, channelsMask, wearMask, shownErosion_};
+    erosion_.keepForCancel(heightMap);
     return true;
 }
 
@@ -273,15 +264,11 @@ void FractalTerrain::showSizes() {
 }
 
 void FractalTerrain::showSubdivided() {
-    subdivided_ = heightMap;
+    erosion_.startFrom(heightMap);
     shownMapIsOpened_ = false;
     shownElevation_.reset();
     showSizes();
-    erosion_.cancel();
-    clearMasks();
-    shownErosion_.reset();
     uploadHeightMap();
-    beforeRun_ = {heightMap, {}, {}, {}, {}, std::nullopt};
     startErosion();
 }
 
@@ -334,19 +321,15 @@ void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, co
     if (!resources_.created()) {
         resources_.create();
     }
-    erosion_.cancel();
-    clearMasks();
-    shownErosion_.reset();
     shownElevation_.reset();
     heightMap = std::move(samples);
     heightMapSize = side;
-    subdivided_ = heightMap; // erosion starts from the opened map
+    erosion_.startFrom(heightMap); // erosion starts from the opened map
     shownMapIsOpened_ = true;
     buildInfo = {heightMapSize, heightMapSize};
     infoField.stringValue = buildInfo.text();
     generationTimingField.stringValue = "opened " + std::filesystem::path(path).filename().string();
     uploadHeightMap();
-    beforeRun_ = {heightMap, {}, {}, {}, {}, std::nullopt};
 }
 
 // A map over the largest grid would stall the view for seconds (its errors, its texture): it comes
@@ -392,13 +375,13 @@ void FractalTerrain::takeHandedOverMap() {
 // ---- Erosion ----
 
 void FractalTerrain::erode(const void* /*sender*/) {
-    if (!erosion_.busy()) {
-        beforeRun_ = {heightMap, flowMask, depositionMask, channelsMask, wearMask, shownErosion_};
+    if (!erosion_.running()) {
+        erosion_.keepForCancel(heightMap);
     }
     erosion_.cancel();
     recipe.erosionSea.reset(); // a run asked for on screen drains to the water shown
     if (!recipe.erosion.enabled()) {
-        show({subdivided_, {}, {}, {}, {}, std::nullopt});
+        show({erosion_.base(), {}, std::nullopt});
     }
     startErosion();
 }
@@ -407,38 +390,26 @@ void FractalTerrain::startErosion() {
     if (!recipe.erosion.enabled()) {
         return;
     }
-    runningErosion_ = ErosionForRecipe(recipe); // with the sea it drains to
-    erosion_.start(subdivided_, heightMapSize, ErosionForRecipe(recipe), ErosionThreadsBesideTheView());
-    erosionBegan_ = std::chrono::steady_clock::now();
-    erosionMilliseconds_.reset();
+    erosion_.start(ErosionForRecipe(recipe), heightMapSize); // with the sea it drains to
 }
 
 void FractalTerrain::show(ShownTerrain terrain) {
     heightMap = std::move(terrain.heights);
-    flowMask = std::move(terrain.flow);
-    depositionMask = std::move(terrain.deposition);
-    channelsMask = std::move(terrain.channels);
-    wearMask = std::move(terrain.wear);
-    shownErosion_ = terrain.erosion;
+    erosion_.showing(std::move(terrain.masks), terrain.erosion);
     // The masks go first: the height texture is left bound, as after a rebuild.
-    if (!flowMask.empty()) {
-        resources_.uploadMasks(flowMask, depositionMask, channelsMask, wearMask, heightMapSize);
+    if (const ErosionMasks& masks = erosion_.masks(); !masks.empty()) {
+        resources_.uploadMasks(masks.flow, masks.deposition, masks.channels, masks.wear, heightMapSize);
     }
     uploadHeightMap();
 }
 
 void FractalTerrain::collectErosion() {
-    if (std::optional<ErodedTerrain> eroded = erosion_.takeResult()) {
-        const int steps = eroded->steps;
-        erosionMilliseconds_ = MillisecondsSince(erosionBegan_);
-        show({std::move(eroded->heights), std::move(eroded->flow), std::move(eroded->deposition),
-              std::move(eroded->channels), std::move(eroded->wear), AppliedErosion{runningErosion_, steps}});
+    if (std::optional<ShownTerrain> eroded = erosion_.takeResult()) {
+        show(std::move(*eroded));
     } else if (handOver_.busy()) {
         return; // the newest partial map waits until the one on its way is drawn
-    } else if (std::optional<PartialErosion> partial = erosion_.takePartial()) {
-        // The masks of the map before no longer fit; a Cancel brings them back.
-        clearMasks();
-        heightMap = std::move(partial->heights);
+    } else if (std::optional<std::vector<float>> partial = erosion_.takePartial()) {
+        heightMap = std::move(*partial); // without the masks of the map before; a Cancel brings them back
         uploadHeightMap();
     }
 }
@@ -446,9 +417,9 @@ void FractalTerrain::collectErosion() {
 TerrainRecipe FractalTerrain::shownRecipe() const {
     TerrainRecipe shown = recipe;
     shown.erosionSea.reset();
-    if (shownErosion_) {
-        shown.erosion = shownErosion_->settings;
-        shown.erosion.steps = shownErosion_->steps;
+    if (const std::optional<AppliedErosion>& applied = erosion_.shown()) {
+        shown.erosion = applied->settings;
+        shown.erosion.steps = applied->steps;
         // The sea the run drained to is kept apart, and only where the water has moved since.
         const float sea = std::exchange(shown.erosion.waterLevel, recipe.erosion.waterLevel);
         if (shown.erosion.drainage && sea != shown.mesh.waterHeight) {
@@ -460,34 +431,28 @@ TerrainRecipe FractalTerrain::shownRecipe() const {
     return shown;
 }
 
-void FractalTerrain::clearMasks() {
-    for (std::vector<float>* mask : {&flowMask, &depositionMask, &channelsMask, &wearMask}) {
-        mask->clear();
-    }
-}
-
 SplatInputs FractalTerrain::splatInputs() const {
     // The masks of a map on its way may not match the one in heightMap yet.
     const auto mask = [this](const std::vector<float>& m) {
         return m.size() == heightMap.size() ? std::span<const float>(m) : std::span<const float>();
     };
-    return {{heightMap, heightMapSize}, recipe.mesh, mask(flowMask), mask(depositionMask)};
+    return {{heightMap, heightMapSize},
+            recipe.mesh,
+            mask(erosion_.masks().flow),
+            mask(erosion_.masks().deposition)};
 }
 
 GLuint FractalTerrain::overlayTexture() const {
     if (look.overlayMap != MapOverlay::off && mapOverlay_.name() != 0) {
         return mapOverlay_.name();
     }
-    return resources_.overlayTexture(flowMask.empty() ? TerrainOverlay::heights : look.overlayShows);
+    return resources_.overlayTexture(erosion_.masks().empty() ? TerrainOverlay::heights : look.overlayShows);
 }
 
 void FractalTerrain::cancelErosion(const void* /*sender*/) {
-    if (!erosion_.busy()) {
-        return;
+    if (std::optional<ShownTerrain> before = erosion_.cancelRun()) {
+        show(std::move(*before));
     }
-    erosion_.cancel();
-    show(std::move(beforeRun_));
-    beforeRun_ = {};
 }
 
 void FractalTerrain::applyErosion(const void* /*sender*/) {

@@ -13,6 +13,7 @@
 #include "app/Slider.h"
 #include "app/SourcePictureChooser.h"
 #include "app/TerrainDrawing.h"
+#include "app/TerrainErosion.h"
 #include "app/TerrainGLResources.h"
 #include "app/TerrainInfo.h"
 #include "app/TerrainMeshCache.h"
@@ -20,7 +21,6 @@
 #include "app/TextField.h"
 #include "app/TimedSubdivision.h"
 #include "engine/SceneNode.h"
-#include "terrain/BackgroundErosion.h"
 #include "terrain/ElevationImport.h"
 #include "terrain/HeightMapImport.h"
 #include "terrain/TerrainRecipe.h"
@@ -128,16 +128,8 @@ class FractalTerrain : public SceneNode {
     // The sizes shown in infoField, as numbers for the panel.
     TerrainInfo buildInfo;
     // Erosion after subdivision (recipe.erosion), off by default. It runs beside the view, which shows
-    // its map every few steps. The masks it left, empty while there are none.
-    std::vector<float> flowMask;
-    std::vector<float> depositionMask;
-    // After the drainage only.
-    std::vector<float> channelsMask;
-    std::vector<float> wearMask;
-    bool erosionRunning() const { return erosion_.busy(); }
-    float erosionProgress() const { return erosion_.progress(); }
-    // The erosion that made the map on screen; nothing while it is the subdivided map.
-    const std::optional<AppliedErosion>& shownErosion() const { return shownErosion_; }
+    // its map every few steps; the masks it left and the erosion of the map on screen are there.
+    const TerrainErosion& erosion() const { return erosion_; }
     // The recipe that rebuilds the terrain on screen: its erosion the one shown (none, or the steps
     // a stopped run had done when applied). None rebuilds an opened height map.
     TerrainRecipe shownRecipe() const;
@@ -191,11 +183,6 @@ class FractalTerrain : public SceneNode {
     TerrainLook frameLook() const;
     // Takes a map that has come through the hand-over as the one drawn.
     void takeHandedOverMap();
-    // The map on screen and what erosion made it, as kept for a Cancel.
-    struct ShownTerrain {
-        std::vector<float> heights, flow, deposition, channels, wear;
-        std::optional<AppliedErosion> erosion;
-    };
     void startErosion();
     // Shows the newest partial map of the run, or its result once it has finished.
     void collectErosion();
@@ -203,7 +190,6 @@ class FractalTerrain : public SceneNode {
     void uploadHeightMap();
     // An opened map (a height map, elevation data) from path as the terrain, in place of the build.
     void showOpenedMap(std::vector<float> samples, uint16_t side, const std::string& path);
-    void clearMasks();
     void fitScaleToHeights();
 
     SourcePictureChooser chooser_;
@@ -211,24 +197,15 @@ class FractalTerrain : public SceneNode {
     TerrainGLResources resources_;
     TerrainMeshCache meshes_;
     TerrainDrawing drawing_{resources_, meshes_};
-    BackgroundErosion erosion_;
+    TerrainErosion erosion_;
     MapHandOver handOver_;
     MapOverlayTexture mapOverlay_;
     // The side of the map the height texture and the drawing hold; 0 before the first.
     uint16_t drawnMapSize_ = 0;
-    // The map as subdivision made it (or as opened), which every run of erosion starts from.
-    std::vector<float> subdivided_;
     bool shownMapIsOpened_ = false;
     std::optional<ElevationMap> shownElevation_;
-    // When the erosion on its way began, and how long the stages of the map on screen took.
-    std::chrono::steady_clock::time_point erosionBegan_;
-    std::optional<double> erosionMilliseconds_;
+    // How long the upload of the map on screen took.
     std::optional<double> uploadMilliseconds_;
-    std::optional<AppliedErosion> shownErosion_;
-    // The settings the run on its way started with, which the panel may have changed since.
-    ErosionSettings runningErosion_;
-    // What was on screen before the run that goes on.
-    ShownTerrain beforeRun_;
     TerrainLook drawnLook_;
     uint64_t drawnRevision_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/MapHandOver.h"
 
+#include "app/BuildFigures.h"
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -75,8 +77,7 @@ std::optional<HandedOverMap> MapHandOver::advance() {
     texture_->uploadRows(static_cast<GLsizei>(rowsDone_), static_cast<GLsizei>(rows),
                          lod_->heights().data() + size_t{rowsDone_} * side_);
     rowsDone_ += rows;
-    uploadMilliseconds_ +=
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    uploadMilliseconds_ += MillisecondsSince(began);
     if (rowsDone_ < side_) {
         return std::nullopt;
     }

@@ -55,7 +55,7 @@ bool RecipeActions::openRecipe(const std::string& path, const std::function<void
 }
 
 void RecipeActions::saveRecipe() {
-    if (terrain_.erosionRunning()) {
+    if (terrain_.erosion().running()) {
         Alert(kRecipeWhileErodingMessage);
         return;
     }

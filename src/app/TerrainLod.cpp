@@ -1,5 +1,6 @@
 #include "app/TerrainLod.h"
 
+#include "app/BuildFigures.h"
 #include "engine/FrustumCulling.h"
 #include "terrain/HeightRead.h"
 
@@ -161,8 +162,7 @@ bool TerrainLod::computeErrors(float waterHeight, const std::atomic<bool>* cance
     errorWater_ = waterHeight;
     errorsValid_ = true;
     rangesValid_ = false;
-    errorMilliseconds_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    errorMilliseconds_ = MillisecondsSince(began);
     return true;
 }
 

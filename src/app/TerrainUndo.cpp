@@ -3,7 +3,7 @@
 #include "app/FractalTerrain.h"
 
 bool TerrainUndo::noteState(bool controlHeld) {
-    if (controlHeld || terrain_.erosionRunning() || terrain_.shownMapIsOpened() ||
+    if (controlHeld || terrain_.erosion().running() || terrain_.shownMapIsOpened() ||
         terrain_.heightMapSize == 0) {
         return false;
     }
@@ -42,5 +42,5 @@ void TerrainUndo::go(size_t from, std::optional<HistoryStep> step) {
         return;
     }
     lastFromCache_ = cached != nullptr;
-    restoring_ = !lastFromCache_ && terrain_.erosionRunning();
+    restoring_ = !lastFromCache_ && terrain_.erosion().running();
 }

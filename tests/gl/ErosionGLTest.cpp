@@ -50,21 +50,21 @@ class ErosionGL : public testing::Test {
 
     // Draws frames until the erosion has been taken in, for as long as a slow machine may need.
     void renderUntilEroded() {
-        for (int frame = 0; frame < 100000 && terrain->erosionRunning(); ++frame) {
+        for (int frame = 0; frame < 100000 && terrain->erosion().running(); ++frame) {
             terrain->render();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         terrain->render();
-        ASSERT_FALSE(terrain->erosionRunning());
+        ASSERT_FALSE(terrain->erosion().running());
     }
 
     // Waits until the run has done a step, for as long as a slow machine may need. No frame is
     // drawn meanwhile, so the run is not taken in even if it ends.
     void waitForAStep() {
-        for (int poll = 0; poll < 100000 && terrain->erosionProgress() == 0.0f; ++poll)
+        for (int poll = 0; poll < 100000 && terrain->erosion().progress() == 0.0f; ++poll)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GT(terrain->erosionProgress(), 0.0f);
-        ASSERT_TRUE(terrain->erosionRunning());
+        ASSERT_GT(terrain->erosion().progress(), 0.0f);
+        ASSERT_TRUE(terrain->erosion().running());
     }
 
     std::vector<float> erodedFor(const std::vector<float>& subdivided, int steps) const {
@@ -82,23 +82,23 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
     ASSERT_FALSE(terrain->recipe.seed.kept());
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
-    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "not eroded");
+    EXPECT_EQ(ErosionStatusText(terrain->erosion().shown(), std::nullopt), "not eroded");
     terrain->recipe.erosion.hydraulic = true;
     terrain->recipe.erosion.steps = 20;
     terrain->erode(this);
     renderUntilEroded();
     const std::vector<float> eroded = terrain->heightMap;
     EXPECT_EQ(eroded, erodedFor(subdivided, 20));
-    ASSERT_TRUE(terrain->shownErosion());
-    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "eroded: hydraulic, 20 steps");
+    ASSERT_TRUE(terrain->erosion().shown());
+    EXPECT_EQ(ErosionStatusText(terrain->erosion().shown(), std::nullopt), "eroded: hydraulic, 20 steps");
 
     terrain->recipe.erosion.hydraulic = false;
     terrain->erode(this);
-    EXPECT_FALSE(terrain->erosionRunning());
+    EXPECT_FALSE(terrain->erosion().running());
     terrain->render();
     EXPECT_EQ(terrain->heightMap, subdivided);
-    EXPECT_TRUE(terrain->flowMask.empty());
-    EXPECT_FALSE(terrain->shownErosion());
+    EXPECT_TRUE(terrain->erosion().masks().empty());
+    EXPECT_FALSE(terrain->erosion().shown());
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), subdivided);
 
     terrain->recipe.erosion.hydraulic = true;
@@ -113,7 +113,7 @@ TEST_F(ErosionGL, ExportDuringARunIsRefused) {
     terrain->recipe.erosion.hydraulic = true;
     terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
-    ASSERT_TRUE(terrain->erosionRunning());
+    ASSERT_TRUE(terrain->erosion().running());
     testPlatform().clear();
     testPlatform().savePanelAnswers.push_back("/nonexistent/never-written.png");
     ExportActions(*terrain).exportHeightMap();
@@ -131,19 +131,20 @@ TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
     terrain->recipe.erosion.steps = 5;
     terrain->rebuild(this);
     renderUntilEroded();
-    const std::vector<float> before = terrain->heightMap, flow = terrain->flowMask;
+    const std::vector<float> before = terrain->heightMap, flow = terrain->erosion().masks().flow;
     terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->erode(this);
     waitForAStep();
-    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), terrain->erosionProgress()).rfind("eroding ", 0),
-              0u);
+    EXPECT_EQ(
+        ErosionStatusText(terrain->erosion().shown(), terrain->erosion().progress()).rfind("eroding ", 0),
+        0u);
     terrain->cancelErosion(this);
     terrain->render();
-    EXPECT_FALSE(terrain->erosionRunning());
+    EXPECT_FALSE(terrain->erosion().running());
     EXPECT_EQ(terrain->heightMap, before);
-    EXPECT_EQ(terrain->flowMask, flow);
+    EXPECT_EQ(terrain->erosion().masks().flow, flow);
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), before);
-    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt),
+    EXPECT_EQ(ErosionStatusText(terrain->erosion().shown(), std::nullopt),
               "eroded: hydraulic + thermal, 5 steps");
 }
 
@@ -156,19 +157,19 @@ TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
     waitForAStep();
     terrain->applyErosion(this);
     renderUntilEroded();
-    ASSERT_TRUE(terrain->shownErosion());
-    const int steps = terrain->shownErosion()->steps;
+    ASSERT_TRUE(terrain->erosion().shown());
+    const int steps = terrain->erosion().shown()->steps;
     EXPECT_GT(steps, 0);
     EXPECT_EQ(terrain->heightMap, erodedFor(subdivided, steps));
-    EXPECT_FALSE(terrain->flowMask.empty());
+    EXPECT_FALSE(terrain->erosion().masks().empty());
 }
 
 TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
     EXPECT_FALSE(terrain->recipe.erosion.enabled());
     terrain->rebuild(this);
-    EXPECT_FALSE(terrain->erosionRunning());
+    EXPECT_FALSE(terrain->erosion().running());
     terrain->render();
-    EXPECT_TRUE(terrain->flowMask.empty());
+    EXPECT_TRUE(terrain->erosion().masks().empty());
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize),
               terrain->heightMap);
 }
@@ -177,7 +178,7 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
     terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
-    EXPECT_TRUE(terrain->erosionRunning());
+    EXPECT_TRUE(terrain->erosion().running());
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), subdivided);
     renderUntilEroded();
 
@@ -185,8 +186,8 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
     ASSERT_TRUE(expected);
     EXPECT_NE(terrain->heightMap, subdivided);
     EXPECT_EQ(terrain->heightMap, expected->heights);
-    EXPECT_EQ(terrain->flowMask, expected->flow);
-    EXPECT_EQ(terrain->depositionMask, expected->deposition);
+    EXPECT_EQ(terrain->erosion().masks().flow, expected->flow);
+    EXPECT_EQ(terrain->erosion().masks().deposition, expected->deposition);
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize),
               terrain->heightMap);
 
@@ -238,8 +239,8 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
     terrain->recipe.erosion.steps = 5;
     terrain->rebuild(this);
     renderUntilEroded();
-    ASSERT_FALSE(terrain->channelsMask.empty());
-    EXPECT_EQ(ErosionStatusText(terrain->shownErosion(), std::nullopt), "eroded: drainage, 5 steps");
+    ASSERT_TRUE(terrain->erosion().masks().drained());
+    EXPECT_EQ(ErosionStatusText(terrain->erosion().shown(), std::nullopt), "eroded: drainage, 5 steps");
     std::vector<GLuint> textures;
     for (TerrainOverlay overlay :
          {TerrainOverlay::flow, TerrainOverlay::deposition, TerrainOverlay::channels, TerrainOverlay::wear}) {
@@ -308,12 +309,12 @@ TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
     terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
-    ASSERT_TRUE(terrain->erosionRunning());
+    ASSERT_TRUE(terrain->erosion().running());
     terrain->cancelErosion(this);
     terrain->render();
-    EXPECT_FALSE(terrain->erosionRunning());
+    EXPECT_FALSE(terrain->erosion().running());
     EXPECT_EQ(terrain->heightMap, subdivided);
-    EXPECT_TRUE(terrain->flowMask.empty());
+    EXPECT_TRUE(terrain->erosion().masks().empty());
     EXPECT_EQ(terrain->overlayTexture(), terrain->graphics().heightTextureName());
 }
 
