@@ -86,12 +86,12 @@ FractalTerrain& BuildInViewer(uint8_t steps, bool benchNoise) {
     terrain.subdivisionSlider.setIntValue(steps);
     terrain.rebuild(&terrain.subdivisionSlider);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
-    while ((terrain.erosionRunning() || terrain.preparingMap()) &&
+    while ((terrain.erosion().running() || terrain.preparingMap()) &&
            std::chrono::steady_clock::now() < deadline) {
         scene->render();
     }
     const uint32_t side = uint32_t{terrain.sourceImageSize} << steps;
-    if (terrain.heightMapSize != side || !terrain.shownErosion() || terrain.preparingMap()) {
+    if (terrain.heightMapSize != side || !terrain.erosion().shown() || terrain.preparingMap()) {
         throw std::runtime_error("the viewer did not show the eroded " + std::to_string(side) + " map");
     }
     shown = {steps, benchNoise};
