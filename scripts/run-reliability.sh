@@ -48,6 +48,7 @@ sanitized_tests() {
 # synchronisation is invisible and only the job's own threads and atomics can be checked.
 threaded_build() {
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_BENCH=OFF \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
         -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread &&
         cmake --build build-tsan -j"$jobs" --target erosion_tests
 }
