@@ -1,6 +1,7 @@
 #include "FullDetailGrid.h"
 
 #include "engine/FrustumCulling.h"
+#include "engine/GLResources.h"
 #include "terrain/WorldLimits.h"
 
 #include <algorithm>
@@ -32,16 +33,7 @@ FullDetailGrid::FullDetailGrid(const std::vector<float>& heights, uint32_t side,
             indices.insert(indices.end(), {v, v + columns, v + 1, v + 1, v + columns, v + columns + 1});
         }
     }
-    glGenBuffers(1, &vertexBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glGenBuffers(1, &indexBuffer_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    MakeStaticBuffers(vertices, indices, vertexBuffer_, indexBuffer_);
 
     // A block's vertices read the samples at their cells' corners, or beside them when filtered:
     // one sample more on every side, clamped at the map's edges.

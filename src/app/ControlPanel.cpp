@@ -1,5 +1,6 @@
 #include "app/ControlPanel.h"
 
+#include "app/CentredModal.h"
 #include "app/DelayedTooltip.h"
 #include "app/DrawnShapes.h"
 #include "app/ErosionControls.h"
@@ -403,14 +404,7 @@ void ControlPanel::drawRestoreOffer() {
         return;
     }
     constexpr const char* kTitle = "Restore the last session?";
-    if (!ImGui::IsPopupOpen(kTitle)) {
-        ImGui::OpenPopup(kTitle);
-    }
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(kTitle, nullptr,
-                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    if (!BeginCentredModal(kTitle)) {
         return;
     }
     ImGui::TextUnformatted("Hillscape did not quit cleanly last time.\nRestore the terrain it showed?");

@@ -1,5 +1,6 @@
 #include "app/RawHeightMapQuestion.h"
 
+#include "app/CentredModal.h"
 #include "terrain/WorldLimits.h"
 
 #include <imgui.h>
@@ -41,14 +42,7 @@ std::optional<RawHeightMapQuestion::Answer> RawHeightMapQuestion::draw(const Pla
     if (!path_) {
         return std::nullopt;
     }
-    if (!ImGui::IsPopupOpen(kTitle)) {
-        ImGui::OpenPopup(kTitle);
-    }
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(kTitle, nullptr,
-                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove)) {
+    if (!BeginCentredModal(kTitle)) {
         return std::nullopt;
     }
     ImGui::TextUnformatted(std::filesystem::path(*path_).filename().c_str());

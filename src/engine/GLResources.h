@@ -30,6 +30,10 @@ void UploadRgba8(GLuint& texture, GLsizei side, std::span<const uint8_t> rgba);
 // the active unit's binding as it was: the driver builds its code for that generation the first
 // time, which otherwise falls on the first upload that regenerates the chain.
 void WarmLuminanceFloatMipmaps();
+// Makes a vertex buffer and an index buffer filled with the data, drawn unchanged from then on;
+// leaves neither bound.
+void MakeStaticBuffers(std::span<const float> vertices, std::span<const uint32_t> indices,
+                       GLuint& vertexBuffer, GLuint& indexBuffer);
 // The viewport's rectangle of the current framebuffer as 8-bit RGB, top row first.
 struct RgbPixels {
     uint32_t width = 0;

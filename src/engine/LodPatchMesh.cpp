@@ -1,5 +1,7 @@
 #include "engine/LodPatchMesh.h"
 
+#include "engine/GLResources.h"
+
 #include <vector>
 
 namespace {
@@ -32,16 +34,7 @@ LodPatchMesh::LodPatchMesh(uint32_t cells) : cells_(cells) {
             }
         }
     }
-    glGenBuffers(1, &vertexBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glGenBuffers(1, &indexBuffer_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    MakeStaticBuffers(vertices, indices, vertexBuffer_, indexBuffer_);
 }
 
 void LodPatchMesh::bind() const {
