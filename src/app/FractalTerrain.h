@@ -91,7 +91,8 @@ class FractalTerrain : public SceneNode {
     // Stops the erosion that runs and keeps the map of the steps it has done.
     void applyErosion(const void* sender);
 
-    // Panel controls. The sliders' values are the recipe's steps, water level and height scale.
+    // Panel controls, public by design under these names: the panel binds to them. The sliders'
+    // values are the recipe's steps, water level and height scale.
     PopUpButton sourcePopup;
     Slider subdivisionSlider;
     Slider waterSlider;
@@ -106,7 +107,7 @@ class FractalTerrain : public SceneNode {
     // (recipe.roughness.h and .f), the seed of the build on screen (the clock's unless kept), the
     // erosion, and recipe.mesh's waterHeight, heightScale and filterBilinearily.
     TerrainRecipe recipe;
-    // Terrain state.
+    // Terrain state, public by design under these names: the drawing, the exports and the panel read it.
     std::vector<float> sourceImage;
     uint16_t sourceImageSize = 0;
     uint16_t heightMapSize = 0;
