@@ -66,6 +66,13 @@ class ControlPanelGL : public testing::Test {
         panel.draw(kPanelX, kPanelWidth, kPanelHeight);
         ImGui::Render();
     }
+    // The scene drawn, then a panel frame with the pointer still at pointer.
+    void drawAt(ImVec2 pointer) {
+        scene->render();
+        frame(pointer, false);
+    }
+    // Shading from the start pose, drawn with the pointer at pointer until the probe shows a sample.
+    bool shadedUntilSampled(ImVec2 pointer);
 
     // Moves the mouse down the panel, inset from its left edge, until the control labelled label
     // is hovered.
@@ -551,6 +558,12 @@ bool FramesUntilSample(const std::function<void()>& frame, const ControlPanel& p
     return false;
 }
 
+bool ControlPanelGL::shadedUntilSampled(ImVec2 pointer) {
+    terrain->look.renderMode = 1;
+    SharedTerrainWorld().simulation->resetCamera();
+    return FramesUntilSample([&] { drawAt(pointer); }, panel, true);
+}
+
 // The depth under the pointer, read back before the panel is drawn, names the map sample there.
 TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
     terrain->look.renderMode = 1;
@@ -744,14 +757,9 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt)
     };
     const MeshSettings mesh = terrain->recipe.mesh;
     const int steps = terrain->subdivisionSlider.intValue();
-    terrain->look.renderMode = 1;
-    SharedTerrainWorld().simulation->resetCamera();
     const ImVec2 still(470.0f, 400.0f);
-    auto drawnFrame = [&] {
-        scene->render();
-        frame(still, false);
-    };
-    ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
+    auto drawnFrame = [&] { drawAt(still); };
+    ASSERT_TRUE(shadedUntilSampled(still));
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         const PointerSample before = *panel.underPointer();
@@ -774,16 +782,9 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt)
 // shown after the change is the one from before or a reading of the new drawing, which comes.
 TEST_F(ControlPanelGL, ADepthReadBeforeAChangeNeverBecomesASampleOfTheTerrainAfter) {
     const double scaleBefore = terrain->scaleSlider.doubleValue();
-    terrain->look.renderMode = 1;
-    SharedTerrainWorld().simulation->resetCamera();
     const ImVec2 still(470.0f, 400.0f);
     const ImVec2 moved(still.x + 40.0f, still.y + 30.0f);
-    ASSERT_TRUE(FramesUntilSample(
-        [&] {
-            scene->render();
-            frame(still, false);
-        },
-        panel, true));
+    ASSERT_TRUE(shadedUntilSampled(still));
     const PointerSample before = *panel.underPointer();
     scene->render();
     frame(moved, false); // asks for the depth at moved, under the drawing at the scale before
@@ -814,14 +815,9 @@ TEST_F(ControlPanelGL, ADepthReadBeforeAChangeNeverBecomesASampleOfTheTerrainAft
 // only the new one: nothing is sampled until the new map is drawn, and then the new map is.
 TEST_F(ControlPanelGL, NothingIsSampledWhileALargeMapIsOnItsWay) {
     const int steps = terrain->subdivisionSlider.intValue();
-    terrain->look.renderMode = 1;
-    SharedTerrainWorld().simulation->resetCamera();
     const ImVec2 still(470.0f, 400.0f);
-    auto drawnFrame = [&] {
-        scene->render();
-        frame(still, false);
-    };
-    ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
+    auto drawnFrame = [&] { drawAt(still); };
+    ASSERT_TRUE(shadedUntilSampled(still));
     terrain->recipe.largeMaps = true;
     terrain->largeMapsChanged(&terrain->recipe.largeMaps);
     const int source = terrain->heightMapSize >> steps;
