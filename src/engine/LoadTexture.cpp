@@ -1,6 +1,7 @@
 #include "engine/LoadTexture.h"
 
 #include "engine/FatalError.h"
+#include "image/MipmapChain.h"
 #include "image/PictureDecoding.h"
 
 #include <cstdint>
@@ -23,10 +24,9 @@ void PremultiplyAlpha(std::vector<uint8_t>& rgba) {
     }
 }
 
-void SetFiltering(GLint minFilter, GLint magFilter, GLint generateMipmaps, float anisotropy) {
+void SetFiltering(GLint minFilter, GLint magFilter, float anisotropy) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, generateMipmaps);
     // NaN compares false, so it sets nothing either.
     if (anisotropy > 1.0f) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
@@ -41,18 +41,27 @@ struct TextureTexels {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> rgba;
+    std::vector<MipmapLevel> mipmaps; // when they are to be generated
     std::string failure;
 };
 
 // The first image of the file, top row first; no GL, so it can run beside other decodes.
-TextureTexels DecodeTextureFile(const std::string& path) {
+TextureTexels DecodeTextureFile(const std::string& path, GLint generateMipmaps) {
     const PictureDecode decode = DecodePictureFile(path, kMaxTextureSide);
     if (!decode.picture) {
-        return {0, 0, {}, decode.reason};
+        return {0, 0, {}, {}, decode.reason};
     }
-    TextureTexels texels{decode.picture->width(), decode.picture->height(), decode.picture->rgba8(), {}};
+    TextureTexels texels{decode.picture->width(), decode.picture->height(), decode.picture->rgba8(), {}, {}};
     PremultiplyAlpha(texels.rgba);
+    if (generateMipmaps != 0) {
+        texels.mipmaps = MipmapChain(texels.width, texels.height, texels.rgba);
+    }
     return texels;
+}
+
+void UploadLevel(GLint level, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 }
 
 GLuint UploadTexture(const std::string& path, const TextureTexels& texels, GLint minFilter, GLint magFilter,
@@ -63,9 +72,14 @@ GLuint UploadTexture(const std::string& path, const TextureTexels& texels, GLint
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    SetFiltering(minFilter, magFilter, generateMipmaps, anisotropy);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(texels.width),
-                 static_cast<GLsizei>(texels.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.rgba.data());
+    SetFiltering(minFilter, magFilter, anisotropy);
+    UploadLevel(0, texels.width, texels.height, texels.rgba);
+    for (size_t i = 0; i < texels.mipmaps.size(); ++i) {
+        const MipmapLevel& level = texels.mipmaps[i];
+        UploadLevel(static_cast<GLint>(i + 1), level.width, level.height, level.rgba);
+    }
+    // Switched on only now, the driver builds no chain of its own; a later upload still rebuilds it.
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, generateMipmaps);
     return texture;
 }
 } // namespace
@@ -75,14 +89,15 @@ GLuint LoadTexture(const std::optional<std::string>& path, GLint minFilter, GLin
     if (!path) {
         FatalError("Error: can't load nil texture");
     }
-    return UploadTexture(*path, DecodeTextureFile(*path), minFilter, magFilter, generateMipmaps, anisotropy);
+    return UploadTexture(*path, DecodeTextureFile(*path, generateMipmaps), minFilter, magFilter,
+                         generateMipmaps, anisotropy);
 }
 
 std::vector<GLuint> LoadTextures(const std::vector<std::string>& paths, GLint minFilter, GLint magFilter,
                                  GLint generateMipmaps, float anisotropy) {
     std::vector<std::future<TextureTexels>> decodes;
     for (const std::string& path : paths) {
-        decodes.push_back(std::async(std::launch::async, DecodeTextureFile, path));
+        decodes.push_back(std::async(std::launch::async, DecodeTextureFile, path, generateMipmaps));
     }
     std::vector<GLuint> textures;
     for (size_t i = 0; i < paths.size(); ++i) {
