@@ -13,6 +13,7 @@ constexpr uint16_t kStripOffsets = 273;
 constexpr uint16_t kStripByteCounts = 279;
 constexpr uint16_t kTileOffsets = 324;
 constexpr uint16_t kTileByteCounts = 325;
+constexpr uint16_t kSubDirectories = 330;
 
 // Entries read at once: a directory of the most entries is read in a few calls, never all at once.
 constexpr uint64_t kEntriesAtOnce = 4096;
@@ -35,6 +36,12 @@ unsigned TypeSize(uint64_t type) {
 
 bool IsStripOrTileArray(uint64_t tag) {
     return tag == kStripOffsets || tag == kStripByteCounts || tag == kTileOffsets || tag == kTileByteCounts;
+}
+
+// Bytes per offset of a sub-directory field of the type (LONG, IFD, LONG8, IFD8), as libtiff takes
+// them; 0 for any other type, which libtiff refuses for this tag.
+unsigned SubDirectoryOffsetSize(uint64_t type) {
+    return type == 4 || type == 13 ? 4 : type == 16 || type == 18 ? 8 : 0;
 }
 
 } // namespace
@@ -70,23 +77,38 @@ template <class Read> class DirectoryWalk {
         return Decode(bytes, width, bigEndian_);
     }
 
-    // Adds the cost of the directory at `offset` to `cost` and gives the offset of the next one (0 at
-    // the end), or nothing when the directory cannot be walked.
-    std::optional<uint64_t> directory(uint64_t offset, uint64_t& cost) const {
+    // Where one directory leads: the next in its chain (0 at the end) and its sub-directories.
+    struct Links {
+        uint64_t next = 0;
+        std::vector<uint64_t> below;
+    };
+
+    // Adds the cost of the directory at `offset` to `cost` and gives where it leads, or nothing when
+    // the directory cannot be walked.
+    std::optional<Links> directory(uint64_t offset, uint64_t& cost) const {
         const std::optional<uint64_t> entries = at(offset, countWidth());
         const uint64_t first = offset + countWidth();
         if (!entries || first > length_ || *entries > (length_ - first) / entryWidth())
             return std::nullopt;
+        Links links;
         std::vector<uint8_t> block(std::min(*entries, kEntriesAtOnce) * entryWidth());
         for (uint64_t done = 0; done < *entries;) {
             const uint64_t now = std::min(*entries - done, kEntriesAtOnce);
             if (!fetch(first + done * entryWidth(), block.data(), now * entryWidth()))
                 return std::nullopt;
-            for (uint64_t k = 0; k < now; ++k)
-                cost = Saturated(cost, entryCost(block.data() + k * entryWidth()));
+            for (uint64_t k = 0; k < now; ++k) {
+                const uint8_t* entry = block.data() + k * entryWidth();
+                cost = Saturated(cost, entryCost(entry));
+                if (Decode(entry, 2, bigEndian_) == kSubDirectories)
+                    addSubDirectories(entry, links.below);
+            }
             done += now;
         }
-        return at(first + *entries * entryWidth(), offsetWidth());
+        const std::optional<uint64_t> next = at(first + *entries * entryWidth(), offsetWidth());
+        if (!next)
+            return std::nullopt;
+        links.next = *next;
+        return links;
     }
 
     unsigned offsetWidth() const { return big_ ? 8 : 4; }
@@ -114,6 +136,24 @@ template <class Read> class DirectoryWalk {
         return bytes > offsetWidth() ? bytes : 0;
     }
 
+    // Appends the offsets a sub-directory entry holds, in the entry itself or where it points; at most
+    // one more than the longest chain walked, which is enough to refuse a longer one.
+    void addSubDirectories(const uint8_t* entry, std::vector<uint64_t>& below) const {
+        const unsigned size = SubDirectoryOffsetSize(Decode(entry + 2, 2, bigEndian_));
+        const uint64_t count =
+            std::min<uint64_t>(Decode(entry + 4, offsetWidth(), bigEndian_), kLargestTiffDirectoryChain + 1);
+        if (size == 0 || count == 0)
+            return;
+        const uint8_t* field = entry + 4 + offsetWidth();
+        std::vector<uint8_t> values(count * size);
+        if (count * size <= offsetWidth())
+            std::memcpy(values.data(), field, values.size());
+        else if (!fetch(Decode(field, offsetWidth(), bigEndian_), values.data(), values.size()))
+            return;
+        for (uint64_t k = 0; k < count; ++k)
+            below.push_back(Decode(values.data() + k * size, size, bigEndian_));
+    }
+
     Read read_;
     uint64_t length_;
     bool big_;
@@ -129,18 +169,33 @@ template <class Read> std::optional<TiffTagCost> ChainCost(Read read, uint64_t l
         return std::nullopt;
     const DirectoryWalk<Read> walk(read, length, *variant, header[0] == 'M');
     TiffTagCost cost;
-    std::unordered_set<uint64_t> walked;
-    // A directory seen before closes a loop, which libtiff stops at too.
-    for (std::optional<uint64_t> at = walk.at(*variant == TiffVariant::big ? 8 : 4, walk.offsetWidth());
-         at && *at != 0 && walked.insert(*at).second;) {
+    // Directories still to walk: the chains' next ones and every sub-directory, all in one count. A
+    // directory seen before closes a loop, which libtiff stops at too.
+    std::vector<uint64_t> pending;
+    std::unordered_set<uint64_t> seen;
+    const auto reach = [&](uint64_t offset) {
+        if (offset != 0 && seen.insert(offset).second)
+            pending.push_back(offset);
+    };
+    if (const std::optional<uint64_t> first =
+            walk.at(*variant == TiffVariant::big ? 8 : 4, walk.offsetWidth()))
+        reach(*first);
+    while (!pending.empty()) {
         if (cost.directories == kLargestTiffDirectoryChain) {
             ++cost.directories;
             break;
         }
-        at = walk.directory(*at, cost.bytes);
-        if (!at && cost.directories == 0)
+        const uint64_t offset = pending.back();
+        pending.pop_back();
+        const auto links = walk.directory(offset, cost.bytes);
+        if (!links && cost.directories == 0)
             return std::nullopt;
         ++cost.directories;
+        if (!links)
+            continue;
+        for (const uint64_t below : links->below)
+            reach(below);
+        reach(links->next);
     }
     if (cost.directories == 0)
         return std::nullopt;

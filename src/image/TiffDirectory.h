@@ -2,8 +2,9 @@
 // The directories of a TIFF or BigTIFF file, walked before libtiff sees it. libtiff reads every tag of
 // a directory into memory when it reads the directory and bounds each allocation alone, so many tags
 // pointing at one block of data cost the block many times over; the walk adds up what the tags of
-// every directory in the chain will take, which a sound file keeps within its own length. libtiff
-// reads the first at open, GDAL the later ones when it looks for overviews and pages.
+// every directory will take, which a sound file keeps within its own length. libtiff reads the first
+// at open; a reader looking for overviews and pages (GDAL) may go on to the later ones and to
+// sub-directories (tag 330, each with a chain of its own), so the walk follows both.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,8 +14,8 @@
 enum class TiffVariant { classic, big };
 std::optional<TiffVariant> TiffHeaderVariant(std::span<const uint8_t> bytes);
 
-// Longer chains are refused unwalked: we read the first picture only, and no picture or elevation
-// file has this many pages.
+// Files of more directories, chains and sub-directories together, are refused unwalked: we read the
+// first picture only, and no picture or elevation file has this many pages.
 inline constexpr uint32_t kLargestTiffDirectoryChain = 1024;
 
 struct TiffTagCost {
@@ -23,12 +24,13 @@ struct TiffTagCost {
     uint32_t directories = 0; // walked, at most one past kLargestTiffDirectoryChain
 };
 
-// The cost of the chain of directories, to its end, a loop back or the first one that cannot be
-// walked; nothing when the first cannot be walked, which libtiff then reports in its own words.
+// The cost of every directory reached from the first, along the chains and into sub-directories, each
+// counted once, leaving out those that cannot be walked; nothing when the first cannot be walked,
+// which libtiff then reports in its own words.
 std::optional<TiffTagCost> TiffTagCostOf(std::span<const uint8_t> bytes);
 // The same of a file open for reading, of the given length, read where the walk goes.
 std::optional<TiffTagCost> TiffTagCostOf(int descriptor, uint64_t length);
 
-// Why a file whose tags cost this is refused: more than its length and 1 MB, or a chain longer than
+// Why a file whose tags cost this is refused: more than its length and 1 MB, or more directories than
 // kLargestTiffDirectoryChain. Nothing when it is not.
 std::optional<std::string> TiffTagsRefusal(std::optional<TiffTagCost> cost, uint64_t length);

@@ -139,17 +139,32 @@ Bytes PngWithInflatingChunks(const char* type, size_t inflatedBytes, int count) 
     return out;
 }
 
-Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages) {
+Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages, TiffPages links) {
     constexpr uint32_t kSide = 16;
+    constexpr uint16_t kSubDirectories = 330;
     struct Entry {
         uint16_t tag, type;
         uint64_t count, value;
     };
+    const unsigned width = big ? 8 : 4;
+    const uint64_t belowFirst = pages == 1                    ? 0
+                                : links == TiffPages::chained ? 0
+                                : links == TiffPages::below   ? static_cast<uint64_t>(pages - 1)
+                                                              : 1;
+    const auto directoryBytes = [&](uint64_t entries) {
+        return big ? 8 + entries * 20 + 8 : 2 + entries * 12 + 4;
+    };
     const uint64_t entries = 9 + static_cast<uint64_t>(sharedTags);
-    const uint64_t directory = big ? 16 : 8;
-    const uint64_t directoryBytes = big ? 8 + entries * 20 + 8 : 2 + entries * 12 + 4;
-    const uint64_t pixelsAt = directory + directoryBytes * static_cast<uint64_t>(pages);
+    // The first directory, every later one, the first's sub-directory offsets when they do not fit its
+    // entry, the pixels and the shared block.
+    const uint64_t first = big ? 16 : 8;
+    const uint64_t second = first + directoryBytes(entries + (belowFirst > 0));
+    const uint64_t offsetsAt = second + directoryBytes(entries) * static_cast<uint64_t>(pages - 1);
+    const uint64_t pixelsAt = offsetsAt + (belowFirst * width > width ? belowFirst * width : 0);
     const uint64_t sharedAt = pixelsAt + kSide * kSide;
+    const auto pageAt = [&](int page) {
+        return page == 1 ? first : second + directoryBytes(entries) * static_cast<uint64_t>(page - 2);
+    };
     std::vector<Entry> fields = {{256, 3, 1, kSide}, {257, 3, 1, kSide}, {258, 3, 1, 8},
                                  {259, 3, 1, 1},     {262, 3, 1, 1},     {273, 4, 1, pixelsAt},
                                  {277, 3, 1, 1},     {278, 3, 1, kSide}, {279, 4, 1, kSide * kSide}};
@@ -158,8 +173,8 @@ Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages) {
         fields.push_back({static_cast<uint16_t>(40000 + k), 7, sharedBytes, sharedAt});
     }
     Bytes out;
-    auto put = [&out](uint64_t value, int width) {
-        for (int k = 0; k < width; ++k) {
+    auto put = [&out](uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k) {
             out.push_back(static_cast<uint8_t>(value >> (8 * k)));
         }
     };
@@ -168,21 +183,34 @@ Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages) {
         put(43, 2);
         put(8, 2);
         put(0, 2);
-        put(directory, 8);
+        put(first, 8);
     } else {
         put(42, 2);
-        put(directory, 4);
+        put(first, 4);
     }
-    // Every page is the same picture with the same tags.
+    // Every page is the same picture with the same tags; the first also names its sub-directories
+    // (type IFD or IFD8), in tag order.
     for (int page = 1; page <= pages; ++page) {
-        put(entries, big ? 8 : 2);
-        for (const Entry& field : fields) {
+        std::vector<Entry> own = fields;
+        if (page == 1 && belowFirst > 0) {
+            own.insert(own.begin() + 9, {kSubDirectories, static_cast<uint16_t>(big ? 18 : 13), belowFirst,
+                                         belowFirst == 1 ? pageAt(2) : offsetsAt});
+        }
+        put(own.size(), big ? 8 : 2);
+        for (const Entry& field : own) {
             put(field.tag, 2);
             put(field.type, 2);
-            put(field.count, big ? 8 : 4);
-            put(field.value, big ? 8 : 4);
+            put(field.count, static_cast<int>(width));
+            put(field.value, static_cast<int>(width));
         }
-        put(page < pages ? directory + directoryBytes * static_cast<uint64_t>(page) : 0, big ? 8 : 4);
+        const bool chainGoesOn =
+            page < pages && (links == TiffPages::chained || (links == TiffPages::belowChain && page > 1));
+        put(chainGoesOn ? pageAt(page + 1) : 0, static_cast<int>(width));
+    }
+    if (belowFirst > 1) {
+        for (int page = 2; page <= pages; ++page) {
+            put(pageAt(page), static_cast<int>(width));
+        }
     }
     for (uint32_t k = 0; k < kSide * kSide; ++k) {
         out.push_back(static_cast<uint8_t>(k));

@@ -18,8 +18,12 @@ Bytes InflatingPng(size_t inflatedBytes);
 Bytes PngWithInflatingChunks(const char* type, size_t inflatedBytes, int count);
 // A 16 x 16 TIFF (BigTIFF when big) of 8-bit grey levels 0 to 255, top row first, written by hand,
 // with sharedTags private tags that all point at one block of sharedBytes: small on disk, sharedTags
-// times the block to read. It holds that picture pages times, each page's directory with those tags.
-Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages = 1);
+// times the block to read. It holds that picture pages times, each page's directory with those tags,
+// linked as `links` says: the later pages in the chain after the first, as sub-directories of the
+// first, or as a chain of their own below the first.
+enum class TiffPages { chained, below, belowChain };
+Bytes HandMadeTiff(int sharedTags, uint32_t sharedBytes, bool big, int pages = 1,
+                   TiffPages links = TiffPages::chained);
 // A 16 x 16 JPEG whose first Huffman table claims more than 256 codes.
 Bytes JpegWithOversizedHuffmanTable();
 // A binary PGM whose width has more digits than an int holds.

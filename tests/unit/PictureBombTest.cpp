@@ -51,6 +51,18 @@ const Bomb kBombs[] = {
     {"PagedBigTiffTags", ".tif", [] { return HandMadeTiff(1, 4u << 20, true, 200); }, kTagLimit},
     {"LongTiffChain", ".tif", [] { return HandMadeTiff(0, 0, false, kLargestTiffDirectoryChain + 1); },
      kChainLimit},
+    // The same pages as sub-directories of the first, or as a chain of their own below it.
+    {"SubTiffTags", ".tif", [] { return HandMadeTiff(1, 4u << 20, false, 200, TiffPages::below); },
+     kTagLimit},
+    {"SubBigTiffTags", ".tif", [] { return HandMadeTiff(1, 4u << 20, true, 200, TiffPages::below); },
+     kTagLimit},
+    {"SubChainTiffTags", ".tif", [] { return HandMadeTiff(1, 4u << 20, false, 200, TiffPages::belowChain); },
+     kTagLimit},
+    {"SubChainBigTiffTags", ".tif",
+     [] { return HandMadeTiff(1, 4u << 20, true, 200, TiffPages::belowChain); }, kTagLimit},
+    {"LongSubTiffChain", ".tif",
+     [] { return HandMadeTiff(0, 0, true, kLargestTiffDirectoryChain + 1, TiffPages::belowChain); },
+     kChainLimit},
 };
 
 // One way into the decoders: the refusal's reason, or nothing when the file was accepted.
@@ -143,13 +155,17 @@ TEST(BigTiff, GivesTheSamePictureAsTheClassicForm) {
     EXPECT_EQ(levels.back(), 255);
 }
 
-// A sound file of many pages, up to the longest chain walked, reads as its first picture, as a
-// picture and as elevation data.
-class PagedTiff : public testing::TestWithParam<std::tuple<bool, int>> {};
+// A sound file of many pages, up to the most directories walked, however they are linked, reads as
+// its first picture, as a picture and as elevation data.
+const char* LinksName(TiffPages links) {
+    return links == TiffPages::chained ? "Chained" : links == TiffPages::below ? "Below" : "BelowChain";
+}
+
+class PagedTiff : public testing::TestWithParam<std::tuple<bool, int, TiffPages>> {};
 
 TEST_P(PagedTiff, ReadsAsItsFirstPage) {
-    const auto [big, pages] = GetParam();
-    const Bytes bytes = HandMadeTiff(0, 0, big, pages);
+    const auto [big, pages, links] = GetParam();
+    const Bytes bytes = HandMadeTiff(0, 0, big, pages, links);
     const PictureDecode one = DecodePicture(HandMadeTiff(0, 0, big), 1024);
     const PictureDecode paged = DecodePicture(bytes, 1024);
     ASSERT_TRUE(one.picture) << one.reason;
@@ -165,10 +181,11 @@ TEST_P(PagedTiff, ReadsAsItsFirstPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PagedTiff,
-    testing::Combine(testing::Bool(), testing::Values(1, 3, static_cast<int>(kLargestTiffDirectoryChain))),
+    testing::Combine(testing::Bool(), testing::Values(1, 3, static_cast<int>(kLargestTiffDirectoryChain)),
+                     testing::Values(TiffPages::chained, TiffPages::below, TiffPages::belowChain)),
     [](const testing::TestParamInfo<PagedTiff::ParamType>& test) {
         return std::string(std::get<0>(test.param) ? "Big" : "Classic") + "_" +
-               std::to_string(std::get<1>(test.param));
+               std::to_string(std::get<1>(test.param)) + "_" + LinksName(std::get<2>(test.param));
     });
 
 } // namespace
