@@ -90,12 +90,6 @@ std::optional<TerrainRecipe> BatchExport::recipe(std::ostream& err) const {
     return recipe;
 }
 
-HeightMapOutputSettings BatchExport::heightMapOutput(const TerrainRecipe& recipe) {
-    const ExportSettings& exports = recipe.exports;
-    return {exports.side != 0 ? std::optional<uint16_t>(exports.side) : std::nullopt,
-            exports.preset.empty() ? nullptr : EnginePresetNamed(exports.preset), recipe.mesh.heightScale};
-}
-
 bool BatchExport::openInto(const TerrainRecipe& recipe, BuiltTerrain& built, std::ostream& err) const {
     HeightMapOpen open = OpenHeightMap(*options_.openHeightMap, options_.r16);
     if (!open.map) {
@@ -114,8 +108,8 @@ int BatchExport::run(std::ostream& out, std::ostream& err) const {
     }
     TerrainRecipe& recipe = *start;
     if (options_.heightMapExport) {
-        const std::string problem =
-            HeightMapOutputProblem(*options_.heightMapExport, heightMapOutput(recipe));
+        const std::string problem = HeightMapOutputProblem(
+            *options_.heightMapExport, HeightMapOutputFor(recipe.exports, recipe.mesh.heightScale));
         if (!problem.empty()) {
             err << "hillscape: " << OneLine(problem) << "\n";
             return 2;
@@ -222,9 +216,10 @@ int BatchExport::writeAll(const BuiltTerrain& built, const TerrainRecipe& recipe
         ok = Reported(
             file, view, seed,
             [&] {
-                const uint16_t side =
-                    elevation ? ExportElevationHeightMap(file, *elevation, view, heightMapOutput(recipe))
-                              : ExportHeightMapOutput(file, view, heightMapOutput(recipe));
+                const HeightMapOutputSettings output =
+                    HeightMapOutputFor(recipe.exports, recipe.mesh.heightScale);
+                const uint16_t side = elevation ? ExportElevationHeightMap(file, *elevation, view, output)
+                                                : ExportHeightMapOutput(file, view, output);
                 if (!built.flow.empty()) {
                     ExportErosionMasks(file, built.flow, built.deposition, built.channels, built.wear,
                                        built.size);

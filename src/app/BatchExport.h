@@ -23,7 +23,6 @@ class BatchExport {
     int run(std::ostream& out, std::ostream& err) const;
 
   private:
-    static HeightMapOutputSettings heightMapOutput(const TerrainRecipe& recipe);
     // The recipe of --recipe, or the default one, with the command line's keys over it and its seed
     // chosen: the recorded one, the kept one, or the clock. Nothing after a bad recipe file (said on err).
     std::optional<TerrainRecipe> recipe(std::ostream& err) const;

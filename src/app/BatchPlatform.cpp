@@ -19,6 +19,7 @@ std::optional<std::string> BatchPlatform::runOpenPanel(const std::string&, const
 }
 
 std::optional<std::string> BatchPlatform::runSavePanel(const std::string&, const std::string&,
-                                                       const std::vector<std::string>&, const SideFiles&) {
+                                                       const std::vector<std::string>&, const SideFiles&,
+                                                       const SaveAccessory&) {
     return std::nullopt;
 }

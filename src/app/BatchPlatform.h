@@ -16,7 +16,8 @@ class BatchPlatform : public Platform {
                                             const std::vector<std::string>& types) override;
     std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                             const std::vector<std::string>& types,
-                                            const SideFiles& sideFiles = {}) override;
+                                            const SideFiles& sideFiles = {},
+                                            const SaveAccessory& accessory = {}) override;
     std::filesystem::path resourceDirectory() const override { return resourceDirectory_; }
     std::string homeDirectory() const override { return homeDirectory_; }
 

@@ -496,7 +496,7 @@ void ControlPanel::takeShortcuts() {
         takeScreenshot();
     }
     if (TakePressedKey(KeyCharacters::ControlCharacter('s'))) {
-        later([this] { exports_.exportHeightMap(exportChoices_.heightMap); });
+        later([this] { exports_.exportHeightMap(); });
     }
     if (TakePressedKey(KeyCharacters::ControlCharacter('e'))) {
         later([this] { exports_.exportMesh(exportChoices_.mesh); });
@@ -554,7 +554,7 @@ void ControlPanel::drawFile() {
     ImGui::Separator();
     const float third = (ImGui::GetContentRegionAvail().x - 2.0f * ImGui::GetStyle().ItemSpacing.x) / 3.0f;
     if (ImGui::Button("Height map...", ImVec2(third, 0.0f))) {
-        later([this] { exports_.exportHeightMap(exportChoices_.heightMap); });
+        later([this] { exports_.exportHeightMap(); });
     }
     placeItem("export.heightmap");
     ImGui::SameLine();

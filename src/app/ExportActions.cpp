@@ -2,6 +2,7 @@
 
 #include "app/ColourMapTextures.h"
 #include "app/FractalTerrain.h"
+#include "app/HeightMapSaveControls.h"
 #include "app/LastFolders.h"
 #include "engine/Platform.h"
 #include "terrain/AtomicFileSet.h"
@@ -46,10 +47,10 @@ constexpr double kSavedNoticeSeconds = 4.0;
 void ExportActions::saveThrough(const std::string& kind, const std::string& name,
                                 const std::vector<std::string>& types,
                                 const std::function<void(const std::string&)>& write,
-                                const SideFiles& sideFiles) {
+                                const SideFiles& sideFiles, const SaveAccessory& accessory) {
     LastFolders& folders = LastFolders::shared();
     const std::optional<std::string> path =
-        CurrentPlatform().runSavePanel(folders.folderFor(kind), name, types, sideFiles);
+        CurrentPlatform().runSavePanel(folders.folderFor(kind), name, types, sideFiles, accessory);
     if (!path) {
         return;
     }
@@ -75,21 +76,19 @@ void ExportActions::useClock(std::function<double()> clock) {
     clock_ = std::move(clock);
 }
 
-void ExportActions::exportHeightMap(const ExportSettings& output) {
+void ExportActions::exportHeightMap() {
     if (RefusedWhileEroding(terrain_)) {
         return;
     }
-    const EnginePreset* preset = output.preset.empty() ? nullptr : EnginePresetNamed(output.preset);
-    const HeightMapOutputSettings settings{output.side != 0 ? std::optional(output.side) : std::nullopt,
-                                           preset, terrain_.recipe.mesh.heightScale};
-    // A preset writes its engine's format alone.
-    const std::vector<std::string> types =
-        preset ? std::vector<std::string>{std::string(preset->extension.substr(1))}
-               : ExportTypes(ExportKind::heightMap);
+    ExportSettings chosen = heightMapChoices_; // the save panel's, kept for the next export once saved
+    const float heightScale = terrain_.recipe.mesh.heightScale;
+    const std::vector<std::string> types = HeightMapOutputTypes(HeightMapOutputFor(chosen, heightScale));
     const bool masks = !terrain_.erosion().masks().empty(), drainage = terrain_.erosion().masks().drained();
     saveThrough(
         "height map", "terrain." + types.front(), types,
-        [this, masks, settings, output](const std::string& path) {
+        [this, masks, heightScale, &chosen](const std::string& path) {
+            heightMapChoices_ = chosen;
+            const HeightMapOutputSettings settings = HeightMapOutputFor(chosen, heightScale);
             if (const std::string problem = HeightMapOutputProblem(path, settings); !problem.empty()) {
                 throw ExportError("Can't write " + path + ": " + problem);
             }
@@ -102,10 +101,14 @@ void ExportActions::exportHeightMap(const ExportSettings& output) {
                 ExportErosionMasks(path, shown.flow, shown.deposition, shown.channels, shown.wear,
                                    terrain_.heightMapSize);
             }
-            writeRecipeBeside(path, ExportKind::heightMap, output, side);
+            writeRecipeBeside(path, ExportKind::heightMap, chosen, side);
         },
         [masks, drainage](const std::string& path) {
             return masks ? ErosionMaskPaths(path, drainage) : std::vector<std::string>{};
+        },
+        [this, heightScale, &chosen](std::vector<std::string>& offered) {
+            DrawHeightMapSaveControls(chosen, terrain_.heightMapSize, heightScale);
+            offered = HeightMapOutputTypes(HeightMapOutputFor(chosen, heightScale));
         });
 }
 

@@ -28,9 +28,11 @@ class ExportActions {
   public:
     explicit ExportActions(FractalTerrain& terrain) : terrain_(terrain) {}
 
-    // The height map at output's side and engine preset (none: as it is), the mesh simplified or in
-    // tiles as simplify says (nothing set: the whole grid); what was reached goes into OUT.json.
-    void exportHeightMap(const ExportSettings& output = {});
+    // The height map at the side and engine preset chosen in its save panel, which starts from the
+    // choices of the last export saved (side 0 and no preset at first: the map as it is); the mesh
+    // simplified or in tiles as simplify says (nothing set: the whole grid); what was reached goes into
+    // OUT.json.
+    void exportHeightMap();
     void exportMesh(const SimplifyTarget& simplify = {});
     void saveScreenshot(const ViewScreenshot& shot);
     // The maps of the terrain on screen, raised as its mesh is (SplatMapExport.h, NormalMapExport.h,
@@ -38,6 +40,8 @@ class ExportActions {
     void exportSplatMap(const SplatRules& rules);
     void exportNormalMap(const NormalMapFormat& format);
     void exportColourMap();
+    // The height map's side and preset, as its save panel will start.
+    ExportSettings& heightMapChoices() { return heightMapChoices_; }
     // "Saved NAME" for a few seconds after a file was written, else nothing.
     std::optional<std::string> savedNotice() const;
     // The clock the notice is timed on, in seconds (the steady clock unless a test sets one).
@@ -54,11 +58,14 @@ class ExportActions {
         double at = 0.0;
     };
 
-    // sideFiles: what the export writes beside the chosen file, for the save panel to name.
+    // sideFiles: what the export writes beside the chosen file, for the save panel to name; accessory:
+    // the export's own choices in the save panel.
     void saveThrough(const std::string& kind, const std::string& name, const std::vector<std::string>& types,
-                     const std::function<void(const std::string&)>& write, const SideFiles& sideFiles = {});
+                     const std::function<void(const std::string&)>& write, const SideFiles& sideFiles = {},
+                     const SaveAccessory& accessory = {});
 
     FractalTerrain& terrain_;
     std::optional<SavedFile> saved_;
+    ExportSettings heightMapChoices_;
     std::function<double()> clock_ = TerrainSimulation::steadySeconds;
 };

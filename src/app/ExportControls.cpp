@@ -1,12 +1,8 @@
 #include "app/ExportControls.h"
 
-#include "terrain/EnginePreset.h"
-#include "terrain/HeightMapResampling.h"
-
 #include <imgui.h>
 
 #include <algorithm>
-#include <string>
 
 namespace {
 
@@ -39,35 +35,6 @@ MapExport DrawMapButtons(NormalMapFormat& normalMap) {
         normalMap.convention = directX ? NormalConvention::DirectX : NormalConvention::OpenGL;
     }
     return chosen;
-}
-
-// The height map's side (0: the map's own) and engine preset.
-void DrawHeightMapChoices(ExportSettings& heightMap) {
-    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
-    WidthWithLabel(half, "side");
-    int side = heightMap.side;
-    if (ImGui::InputInt("side##exportSide", &side, 0, 0)) {
-        heightMap.side =
-            side <= 0 ? 0
-                      : static_cast<uint16_t>(std::clamp<int>(side, kSmallestExportSide, kLargestExportSide));
-    }
-    if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("Height map side, 16 to 8193 (resampled); 0: the map's own");
-    }
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(half);
-    const EnginePreset* preset = EnginePresetNamed(heightMap.preset);
-    if (ImGui::BeginCombo("##preset", preset != nullptr ? std::string(preset->title).c_str() : "No engine")) {
-        if (ImGui::Selectable("No engine", preset == nullptr)) {
-            heightMap.preset.clear();
-        }
-        for (const EnginePreset& choice : EnginePresets()) {
-            if (ImGui::Selectable(std::string(choice.title).c_str(), &choice == preset)) {
-                heightMap.preset = choice.name;
-            }
-        }
-        ImGui::EndCombo();
-    }
 }
 
 // The mesh's vertical error bound (0: none), triangle budget (0: none) and tiles a side.
@@ -106,8 +73,7 @@ MapExport DrawExportControls(ExportChoices& choices) {
     ImGui::Separator();
     const MapExport chosen = DrawMapButtons(choices.normalMap);
     // Closed at first, so that the panel is no longer than before.
-    if (ImGui::TreeNode("Height map and mesh options")) {
-        DrawHeightMapChoices(choices.heightMap);
+    if (ImGui::TreeNode("Mesh options")) {
         DrawMeshChoices(choices.mesh);
         ImGui::TreePop();
     }

@@ -1,9 +1,9 @@
 #pragma once
 // The panel's "Export" section: the terrain's maps for engines, each saved through the save panel
 // (ExportActions): the splat map with its layer files, the normal map in the chosen depth and
-// convention, the colour map; and how the File section's height map and mesh are written: the height
-// map's side and game-engine preset, the mesh simplified to a vertical error or a triangle budget, in
-// tiles.
+// convention, the colour map; and how the File section's mesh is written: simplified to a vertical
+// error or a triangle budget, in tiles. The height map's side and engine are chosen in its save panel
+// (HeightMapSaveControls).
 #include "terrain/NormalMapExport.h"
 #include "terrain/TerrainRecipe.h"
 #include "terrain/TerrainSimplification.h"
@@ -12,8 +12,7 @@ enum class MapExport { none, splat, normal, colour };
 
 struct ExportChoices {
     NormalMapFormat normalMap;
-    ExportSettings heightMap; // side 0 and no preset: the map as it is
-    SimplifyTarget mesh;      // nothing set: the whole grid
+    SimplifyTarget mesh; // nothing set: the whole grid
 };
 
 // Draws the section into the current ImGui window; returns the map asked for this frame.

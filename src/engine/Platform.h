@@ -10,6 +10,10 @@
 // The files an export writes beside the one chosen (the erosion's masks beside a height map), for
 // the chosen path.
 using SideFiles = std::function<std::vector<std::string>(const std::string& path)>;
+// Extra controls of a save panel, below its name field: called every frame the panel draws, it draws
+// them with the host's toolkit (ImGui on the SDL host) and may change the offered types; the first
+// of them becomes the name's extension when the name ends in none of them.
+using SaveAccessory = std::function<void(std::vector<std::string>& types)>;
 
 class Platform {
   public:
@@ -28,11 +32,13 @@ class Platform {
     virtual std::optional<std::string> runOpenPanel(const std::string& directory,
                                                     const std::vector<std::string>& types) = 0;
     // Modal save panel opened in directory with name filled in, offering the extensions in types; it
-    // names the side files (when given) and the user confirmed replacing every existing one of them
-    // and of the chosen file. The path to write, or nothing when cancelled.
+    // names the side files (when given), shows the accessory's controls (when given), and the user
+    // confirmed replacing every existing one of the side files and of the chosen file. The path to
+    // write, or nothing when cancelled.
     virtual std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                                     const std::vector<std::string>& types,
-                                                    const SideFiles& sideFiles = {}) = 0;
+                                                    const SideFiles& sideFiles = {},
+                                                    const SaveAccessory& accessory = {}) = 0;
     // Folder holding the application's resources.
     virtual std::filesystem::path resourceDirectory() const = 0;
     // The user's home folder, where file choosers open.

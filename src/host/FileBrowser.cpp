@@ -19,6 +19,13 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
+std::vector<std::string> LowerCase(std::vector<std::string> texts) {
+    for (std::string& text : texts) {
+        text = LowerCase(std::move(text));
+    }
+    return texts;
+}
+
 bool ComesBefore(const BrowserEntry& a, const BrowserEntry& b) {
     if (a.isFolder != b.isFolder) {
         return a.isFolder;
@@ -30,11 +37,14 @@ bool ComesBefore(const BrowserEntry& a, const BrowserEntry& b) {
 
 } // namespace
 
-FileBrowser::FileBrowser(const fs::path& directory, std::vector<std::string> types) {
-    for (std::string& type : types) {
-        types_.push_back(LowerCase(type));
-    }
+FileBrowser::FileBrowser(const fs::path& directory, std::vector<std::string> types)
+    : types_(LowerCase(std::move(types))) {
     enter(directory);
+}
+
+void FileBrowser::offer(std::vector<std::string> types) {
+    types_ = LowerCase(std::move(types));
+    enter(directory_);
 }
 
 std::string FileBrowser::location() const {

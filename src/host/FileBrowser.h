@@ -33,6 +33,8 @@ class FileBrowser {
     std::optional<std::string> activate(size_t index);
     std::optional<std::string> activateSelection();
     void goUp();
+    // Offers these types from now on, in the same folder: the entries are listed again.
+    void offer(std::vector<std::string> types);
     // A typed path, relative to the current folder unless absolute: a folder is entered, a file of
     // the offered types is returned, anything else leaves a message.
     std::optional<std::string> openPath(const std::string& text);

@@ -18,11 +18,11 @@ class FileChooser {
     // and the quit request is passed on to the main loop).
     std::optional<std::string> run(const std::string& directory, const std::vector<std::string>& types);
     // The path to save under: the name field starts as name, the side files the export writes too
-    // are named under it; an existing file (the chosen one or a side file) is replaced only once the
-    // user confirmed it. Nothing when the user cancelled.
+    // are named under it, the accessory's controls are drawn below it; an existing file (the chosen one
+    // or a side file) is replaced only once the user confirmed it. Nothing when the user cancelled.
     std::optional<std::string> runSave(const std::string& directory, const std::string& name,
-                                       const std::vector<std::string>& types,
-                                       const SideFiles& sideFiles = {});
+                                       const std::vector<std::string>& types, const SideFiles& sideFiles = {},
+                                       const SaveAccessory& accessory = {});
 
   private:
     SdlSurface& surface_;

@@ -32,12 +32,13 @@ std::optional<std::string> SdlPlatform::runOpenPanel(const std::string& director
 
 std::optional<std::string> SdlPlatform::runSavePanel(const std::string& directory, const std::string& name,
                                                      const std::vector<std::string>& types,
-                                                     const SideFiles& sideFiles) {
+                                                     const SideFiles& sideFiles,
+                                                     const SaveAccessory& accessory) {
     if (chooser_ == nullptr) {
         log("Warning: no window to show the file chooser in");
         return std::nullopt;
     }
-    return chooser_->runSave(directory, name, types, sideFiles);
+    return chooser_->runSave(directory, name, types, sideFiles, accessory);
 }
 
 bool SdlPlatform::showMessageBox(Uint32 kind, const std::string& title, const std::string& message,

@@ -35,7 +35,7 @@ uint16_t ExportElevationHeightMap(const std::string& path, const ElevationMap& e
                                   const HeightMapView& terrain, const HeightMapOutputSettings& settings) {
     uint16_t written = 0;
     if (IsTiff(path) && settings.preset == nullptr) {
-        written = settings.side.value_or(terrain.size);
+        written = HeightMapOutputSide(settings, terrain.size);
         const std::vector<float> samples = ResampleHeightMap(terrain, written);
         WriteGeoTiff(path, elevation, {samples, written});
     } else {

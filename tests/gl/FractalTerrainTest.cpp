@@ -526,7 +526,7 @@ TEST_F(FractalTerrainGL, AnExportOfAnOpenedMapCarriesNoRecipe) {
     EXPECT_TRUE(std::filesystem::is_regular_file(SidecarPath(rebuilt)));
 }
 
-// The Export section's choices reach the File section's exports: a height map at a side, one for an
+// The choices kept for the save panels reach the File section's exports: a height map at a side, one for an
 // engine in its format alone with its placement beside it, a preset's side it does not take refused
 // by an alert with nothing written, and a mesh simplified into tiles with what was reached beside it.
 TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
@@ -535,22 +535,22 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
         std::ifstream in(SidecarPath(file.string()));
         return nlohmann::json::parse(in);
     };
-    const auto sized = [](uint16_t side, std::string preset) {
-        ExportSettings output;
-        output.side = side;
-        output.preset = std::move(preset);
-        return output;
+    ExportActions actions(*terrain);
+    const auto exportSized = [&actions](uint16_t side, std::string preset) {
+        actions.heightMapChoices().side = side;
+        actions.heightMapChoices().preset = std::move(preset);
+        actions.exportHeightMap();
     };
     const std::filesystem::path resized = pictures / "resized.r16";
     testPlatform().savePanelAnswers.push_back(resized.string());
-    ExportActions(*terrain).exportHeightMap(sized(100, ""));
+    exportSized(100, "");
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
     EXPECT_EQ(std::filesystem::file_size(resized), 100u * 100u * 2u);
     EXPECT_EQ(json(resized)["recipe"]["export"]["side"], 100);
 
     const std::filesystem::path unity = pictures / "unity.r16";
     testPlatform().savePanelAnswers.push_back(unity.string());
-    ExportActions(*terrain).exportHeightMap(sized(0, "Unity"));
+    exportSized(0, "Unity");
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
     EXPECT_EQ(testPlatform().savePanelRequests.back().types, std::vector<std::string>{"r16"});
     EXPECT_EQ(std::filesystem::file_size(unity), 129u * 129u * 2u); // the Unity side nearest to 128
@@ -558,7 +558,7 @@ TEST_F(FractalTerrainGL, TheExportChoicesShapeTheHeightMapAndTheMesh) {
 
     const std::filesystem::path refused = pictures / "refused.r16";
     testPlatform().savePanelAnswers.push_back(refused.string());
-    ExportActions(*terrain).exportHeightMap(sized(100, "Unity"));
+    exportSized(100, "Unity");
     ASSERT_EQ(testPlatform().alerts.size(), 1u);
     EXPECT_NE(testPlatform().alerts[0].message.find("refused.r16"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(refused));

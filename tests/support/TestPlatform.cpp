@@ -45,8 +45,13 @@ std::optional<std::string> TestPlatform::runOpenPanel(const std::string& directo
 
 std::optional<std::string> TestPlatform::runSavePanel(const std::string& directory, const std::string& name,
                                                       const std::vector<std::string>& types,
-                                                      const SideFiles& sideFiles) {
-    savePanelRequests.push_back({directory, name, types, sideFiles});
+                                                      const SideFiles& sideFiles,
+                                                      const SaveAccessory& accessory) {
+    savePanelRequests.push_back({directory, name, types, sideFiles, accessory});
+    if (savePanelRunner) {
+        const SavePanelRequest request = savePanelRequests.back(); // the runner may ask again
+        return savePanelRunner(request);
+    }
     if (savePanelAnswers.empty()) {
         return std::nullopt;
     }
@@ -62,6 +67,7 @@ void TestPlatform::clear() {
     openPanelAnswers.clear();
     savePanelRequests.clear();
     savePanelAnswers.clear();
+    savePanelRunner = nullptr;
     alertHook = nullptr;
 }
 

@@ -22,6 +22,7 @@ struct SavePanelRequest {
     std::string name;
     std::vector<std::string> types;
     SideFiles sideFiles;
+    SaveAccessory accessory;
 };
 
 struct OpenPanelRequest {
@@ -42,7 +43,8 @@ class TestPlatform : public Platform {
                                             const std::vector<std::string>& types) override;
     std::optional<std::string> runSavePanel(const std::string& directory, const std::string& name,
                                             const std::vector<std::string>& types,
-                                            const SideFiles& sideFiles = {}) override;
+                                            const SideFiles& sideFiles = {},
+                                            const SaveAccessory& accessory = {}) override;
     std::filesystem::path resourceDirectory() const override { return resources; }
     std::string homeDirectory() const override { return home; }
 
@@ -66,6 +68,9 @@ class TestPlatform : public Platform {
     // The save panel likewise.
     std::vector<SavePanelRequest> savePanelRequests;
     std::deque<std::optional<std::string>> savePanelAnswers;
+    // When set, answers every save panel in place of savePanelAnswers: a test that runs the host's own
+    // panel with the request's types, side files and accessory.
+    std::function<std::optional<std::string>(const SavePanelRequest&)> savePanelRunner;
     // Called for every alert while it is shown, to look at the state the user sees.
     std::function<void(const RecordedAlert&)> alertHook;
 

@@ -59,6 +59,21 @@ TEST_F(FileBrowserTest, OffersEveryFileWithoutTypes) {
     EXPECT_EQ(Names(browser), (std::vector<std::string>{"../", "x.txt"}));
 }
 
+// A save panel's choice may change what it offers while it is open: the folder stays, its files are
+// listed again, and a name is saved only with one of the new types.
+TEST_F(FileBrowserTest, OfferingOtherTypesListsTheSameFolderAgain) {
+    WriteFile(root / "pictures" / "map.r16", "x");
+    FileBrowser browser(root / "pictures", types);
+    browser.select(1);
+    browser.offer({"R16"});
+    EXPECT_EQ(browser.directory(), root / "pictures");
+    EXPECT_EQ(Names(browser), (std::vector<std::string>{"../", "map.r16"}));
+    EXPECT_FALSE(browser.selection());
+    EXPECT_EQ(browser.savePath("deep.png"), std::nullopt);
+    EXPECT_EQ(browser.message(), "The name must end in one of .r16: deep.png");
+    EXPECT_EQ(browser.savePath("new.r16").value_or(""), (root / "pictures" / "new.r16").string());
+}
+
 TEST_F(FileBrowserTest, SelectionMovesWithinTheEntries) {
     FileBrowser browser(root, types);
     browser.moveSelection(1);
