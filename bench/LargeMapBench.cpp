@@ -57,18 +57,27 @@ double CellsOf(uint8_t steps) {
     return side * side;
 }
 
+// Sixteen 1024 maps have the cells of one 4096 map, so a sample's two sides take about as long and
+// run at about the same load; many samples, and the median of their ratios.
 void R12Subdivision(benchmark::State& state) {
+    constexpr int kRatioSamples = 21;
+    const int smallMaps = static_cast<int>(CellsOf(4) / CellsOf(2));
     PairedTiming timing;
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < kRatioSamples; ++i) {
         timing.sample([] { benchmark::DoNotOptimize(BenchMap(4)); },
-                      [] { benchmark::DoNotOptimize(BenchMap(2)); });
+                      [&] {
+                          for (int map = 0; map < smallMaps; ++map) {
+                              benchmark::DoNotOptimize(BenchMap(2));
+                          }
+                      });
     }
     for (auto _ : state) {
     }
-    const double ratio = (timing.first() / CellsOf(4)) / (timing.second() / CellsOf(2));
-    RecordFigure(state, "R12_subdivision", ratio,
-                 "time per cell at 4096 / at 1024; " + std::to_string(timing.first() * 1e3) + " ms against " +
-                     std::to_string(timing.second() * 1e3) + " ms");
+    RecordFigure(state, "R12_subdivision", timing.medianOfRatios(),
+                 "time per cell at 4096 / at 1024, median of " + std::to_string(kRatioSamples) +
+                     " samples' ratios; medians " + std::to_string(timing.first() * 1e3) +
+                     " ms a 4096 map, " + std::to_string(timing.second() * 1e3 / smallMaps) +
+                     " ms a 1024 map");
 }
 BENCHMARK(R12Subdivision)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <time.h>
+#include <utility>
 
 namespace {
 double Seconds(clockid_t clock) {
@@ -18,6 +19,14 @@ double PairedTiming::WallSeconds() {
 
 double PairedTiming::ThreadCpuSeconds() {
     return Seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double PairedTiming::medianOfRatios() const {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < first_.wall.size(); ++i) {
+        ratios.push_back(first_.wall[i] / second_.wall[i]);
+    }
+    return Median(std::move(ratios));
 }
 
 double PairedTiming::Median(std::vector<double> seconds) {

@@ -22,6 +22,9 @@ class PairedTiming {
     double firstThreadCpu() const { return Median(first_.threadCpu); }
     double secondThreadCpu() const { return Median(second_.threadCpu); }
     double ratio() const { return first() / second(); }
+    // The median of the samples' own ratios: steadier than ratio() when the machine's load moves
+    // between samples, since each sample's two sides ran at about the same load.
+    double medianOfRatios() const;
 
   private:
     struct Series {
