@@ -4,11 +4,14 @@
 // against the full-detail frame of the same map, drawn with a plain grid (R11_4096), and against the
 // full-detail frame of the 1024 map of the same settings (R11_4096_vs_1024; the 8192 map's:
 // R11_8192_vs_1024); the two 4096 pictures compared as the golden-image test compares
-// (R6_image_4096_mean, _over_pct); a flight over the 4096 map (R7_4096). The same R11 for a 4096 map
-// with the default noise, as information. Each ratio times its two sides in turns.
+// (R6_image_4096_mean, _over_pct); a flight over the 4096 map (R7_4096). As information: the same R11
+// for a 4096 map with the default noise and at bounds of 2 and 4 px, and per map the node errors
+// against the cells' sizes at the start pose, which tell how far a bound can coarsen it. Each ratio
+// times its two sides in turns.
 #include "Figures.h"
 #include "FullDetailGrid.h"
 #include "GridFrame.h"
+#include "NodeErrorFigures.h"
 #include "PairedTiming.h"
 #include "app/FractalTerrain.h"
 #include "app/TerrainSimulation.h"
@@ -31,6 +34,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 #include <utility>
 
 namespace {
@@ -250,48 +254,102 @@ void BM_LargeMapFrame(benchmark::State& state) {
     }
 }
 
-// Along the path of the 1024 map's flight, low over the terrain, turning slowly: each frame against
-// the median of the frames around it, and the worst frame against the median of all.
-void BM_LargeMapFlight(benchmark::State& state) {
-    BuildInViewer(4, true);
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        milliseconds.clear();
-        for (int frame = 0; frame < kFlightFrames; ++frame) {
-            const float t = static_cast<float>(frame) / (kFlightFrames - 1);
-            scene->camera().setPosition(vector3f(-220.0f + 440.0f * t, 115.0f, -200.0f + 400.0f * t));
-            scene->camera().setRotation(vector3f(-20.0f, -135.0f + 60.0f * t, 0.0f));
-            const auto start = std::chrono::steady_clock::now();
-            ViewerFrame();
-            milliseconds.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-    }
-    const auto median = [](std::vector<double> values) {
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        return values[values.size() / 2];
-    };
-    double worstLocal = 0.0;
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Each frame against the median of the frames around it: the worst one.
+std::pair<double, int> WorstAgainstNeighbours(const std::vector<double>& frames) {
+    double worst = 0.0;
     int worstFrame = 0;
     for (int frame = 0; frame < kFlightFrames; ++frame) {
         const int first = std::clamp(frame - kFlightWindow / 2, 0, kFlightFrames - kFlightWindow);
         const double local =
-            milliseconds[frame] / median(std::vector<double>(milliseconds.begin() + first,
-                                                             milliseconds.begin() + first + kFlightWindow));
-        if (local > worstLocal) {
-            worstLocal = local;
+            frames[frame] /
+            Median(std::vector<double>(frames.begin() + first, frames.begin() + first + kFlightWindow));
+        if (local > worst) {
+            worst = local;
             worstFrame = frame;
         }
     }
+    return {worst, worstFrame};
+}
+
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Along the path of the 1024 map's flight, low over the terrain, turning slowly: each frame against
+// the median of the frames around it, and the worst frame against the median of all. The same
+// measure on the drawing thread's CPU time, which other processes hardly move, tells a frame that
+// does more work (a first use of something, a change of level) from one the machine slowed; a log
+// of the frames goes to stderr.
+void BM_LargeMapFlight(benchmark::State& state) {
+    BuildInViewer(4, true);
+    std::vector<double> milliseconds, cpuMilliseconds;
+    for (auto _ : state) {
+        milliseconds.clear();
+        cpuMilliseconds.clear();
+        for (int frame = 0; frame < kFlightFrames; ++frame) {
+            const float t = static_cast<float>(frame) / (kFlightFrames - 1);
+            scene->camera().setPosition(vector3f(-220.0f + 440.0f * t, 115.0f, -200.0f + 400.0f * t));
+            scene->camera().setRotation(vector3f(-20.0f, -135.0f + 60.0f * t, 0.0f));
+            const double cpuStart = ThreadCpuMilliseconds();
+            const auto start = std::chrono::steady_clock::now();
+            ViewerFrame();
+            milliseconds.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cpuMilliseconds.push_back(ThreadCpuMilliseconds() - cpuStart);
+            std::fprintf(stderr, "flight frame %d: %.1f ms, %.1f ms on the drawing thread, %zu patches\n",
+                         frame, milliseconds.back(), cpuMilliseconds.back(),
+                         SharedTerrainWorld().terrain->lod().patches().size());
+        }
+    }
+    const auto describe = [&](const std::vector<double>& frames, int frame) {
+        return "worst frame / median of the " + std::to_string(kFlightWindow) + " around it, frame " +
+               std::to_string(frame) + " of " + std::to_string(kFlightFrames) + ": " +
+               std::to_string(frames[frame]) + " ms";
+    };
+    const auto [worstLocal, worstFrame] = WorstAgainstNeighbours(milliseconds);
+    const auto [worstCpu, worstCpuFrame] = WorstAgainstNeighbours(cpuMilliseconds);
     const double worst = *std::max_element(milliseconds.begin(), milliseconds.end());
-    const double overall = median(milliseconds);
-    RecordFigure(state, "R7_4096", worstLocal,
-                 "worst frame / median of the " + std::to_string(kFlightWindow) + " around it, frame " +
-                     std::to_string(worstFrame) + " of " + std::to_string(kFlightFrames) + ": " +
-                     std::to_string(milliseconds[worstFrame]) + " ms");
+    const double overall = Median(milliseconds);
+    RecordFigure(state, "R7_4096", worstLocal, describe(milliseconds, worstFrame));
+    RecordFigure(state, "R7_4096_drawing_thread_cpu", worstCpu,
+                 "the drawing thread's CPU time, " + describe(cpuMilliseconds, worstCpuFrame));
     RecordFigure(state, "R7_4096_worst_over_median", worst / overall,
                  "worst / median of all frames: " + std::to_string(worst) + " / " + std::to_string(overall) +
                      " ms");
+}
+
+// The 4096 bench map at a looser bound than the default's.
+void BM_LargeMapFrameAtBound(benchmark::State& state) {
+    const HeldMap& small = Bench1024();
+    FractalTerrain& terrain = BuildInViewer(4, true);
+    const HeldMap full(terrain, terrain.graphics().heightTextureName());
+    const std::string suffix = "_bound_" + std::to_string(state.range(0)) + "px";
+    terrain.look.lodTolerance = static_cast<float>(state.range(0));
+    for (auto _ : state) {
+    }
+    RecordAgainst(state, terrain, "R11_4096" + suffix, full);
+    RecordAgainst(state, terrain, "R11_4096_vs_1024" + suffix, small);
+    terrain.look.lodTolerance = 1.0f;
+}
+
+// How far the bound lets the level of detail coarsen a map, from the start pose.
+void BM_LodCoarsening(benchmark::State& state) {
+    const uint8_t steps = static_cast<uint8_t>(state.range(0));
+    const bool benchNoise = state.range(1) != 0;
+    FractalTerrain& terrain = BuildInViewer(steps, benchNoise);
+    SetPose(0);
+    ViewerFrame();
+    for (auto _ : state) {
+    }
+    RecordLodCoarsening(state, terrain,
+                        std::to_string(terrain.heightMapSize) + (benchNoise ? "" : "_default_noise"));
 }
 
 void BM_LargeMapFrame8192(benchmark::State& state) {
@@ -302,10 +360,16 @@ void BM_LargeMapFrame8192(benchmark::State& state) {
     RecordAgainst(state, terrain, "R11_8192_vs_1024", small);
 }
 
+// In this order, so that each map is built once.
+BENCHMARK(BM_LodCoarsening)->Args({2, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeMapFrame)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodCoarsening)->Args({4, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeMapFrameAtBound)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeMapFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeMapFrame)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodCoarsening)->Args({4, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeMapFrame8192)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LodCoarsening)->Args({5, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
