@@ -3,13 +3,13 @@
 #include "terrain/NormalMapExport.h"
 #include "terrain/SplatMapExport.h"
 
+#include "support/MapFixtures.h"
 #include "support/TemporaryFolder.h"
 
 #include <ImfThreading.h>
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
-#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,39 +23,15 @@ std::string Bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A map of 300 a side (several deflate strips and EXR line buffers) with hills and steep sides.
-std::vector<float> Heights(uint32_t side) {
-    std::vector<float> heights(size_t{side} * side);
-    for (size_t i = 0; i < heights.size(); ++i) {
-        const float x = static_cast<float>(i % side) / side, y = static_cast<float>(i / side) / side;
-        heights[i] =
-            0.5f + 0.4f * std::sin(23.0f * x) * std::cos(17.0f * y) + 0.1f * std::sin(200.0f * x * y);
-    }
-    return heights;
-}
-
-MipmappedTexture Texture(uint8_t shade) {
-    std::vector<uint8_t> rgb(16 * 16 * 3);
-    for (size_t i = 0; i < rgb.size(); ++i) {
-        rgb[i] = static_cast<uint8_t>(shade + (i * 37) % 50);
-    }
-    return MipmappedTexture(Picture(16, 16, 3, std::move(rgb), 255.0f));
-}
-
 // Each map is written on one thread and on many, and by OpenEXR with and without its pool: the
 // same bytes every time.
 TEST(MapThreadCount, EveryMapIsTheSameBytesOnAnyNumberOfThreads) {
     constexpr uint32_t kSide = 300;
-    const std::vector<float> heights = Heights(kSide);
+    const std::vector<float> heights = HillyHeights(kSide);
     const HeightMapView view{heights, kSide};
     const MeshSettings mesh;
-    std::vector<float> flow(heights.size()), deposition(heights.size());
-    for (size_t i = 0; i < heights.size(); ++i) {
-        flow[i] = static_cast<float>(i % 97);
-        deposition[i] = static_cast<float>(i % 13) * 0.01f;
-    }
-    const std::array<MipmappedTexture, 5> textures{Texture(0), Texture(40), Texture(80), Texture(120),
-                                                   Texture(160)};
+    const std::vector<float> flow = FlowMask(heights.size()), deposition = DepositionMask(heights.size());
+    const std::array<MipmappedTexture, 5> textures = ShadedTextures();
     struct Case {
         const char* what;
         std::function<void(const std::string&)> write;
