@@ -65,13 +65,39 @@ Rows StoredRows(const Picture& picture) {
     return rows;
 }
 
+// Up-filtered rows deflated with Z_RLE. Measured on 512 rows of 4096 maps (size against the raw
+// bytes, MB/s on one core of a loaded machine): the normal map 71 % at 73 against level 1's 76 % at
+// 39, the splat map 0.9 % at 364 against 1.5 % at 392, the colour map 50 % at 72 against 42 % at 64;
+// the colour map's larger file costs less to write than level 1's matching costs to find. Huffman
+// alone, as fast, leaves the splat map at 13 %. Average and Paeth filters are 2 to 4 points smaller
+// on the normal and colour maps but slower, and read the pixel to the left (no plain vector loop).
+constexpr int kStrategy = Z_RLE;
+constexpr int kLevel = 1;
+constexpr std::array<uint8_t, 2> kZlibHeader{0x78, 0x01}; // deflate, 32 K window, fastest
+
+// One IDAT chunk: its length and type, then data, then its CRC, which covers type and data.
 struct Strip {
-    std::vector<uint8_t> deflated;
+    std::vector<uint8_t> chunk;
+    uLong crc = 0;
     uLong adler = 0;
-    size_t length = 0; // bytes before deflating
+    size_t length = 0; // filtered bytes before deflating
 };
 
-// Rows first to last, Up-filtered, deflated; the last strip finishes the stream.
+void PutChunkStart(std::vector<uint8_t>& out, const char* type) {
+    PutBigEndian(out, 0); // see SetChunkLength
+    out.insert(out.end(), type, type + 4);
+}
+
+// The length field of a chunk that holds its length, type and data (a strip's: far below 2 GB).
+void SetChunkLength(std::vector<uint8_t>& chunk) {
+    const size_t length = chunk.size() - 8;
+    for (int i = 0; i < 4; ++i) {
+        chunk[static_cast<size_t>(i)] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    }
+}
+
+// Rows first to last, Up-filtered and deflated into an IDAT chunk; the first strip also holds the
+// zlib header, the last finishes the stream (its Adler-32 is added by the caller).
 Strip DeflateStrip(const Rows& rows, uint32_t first, uint32_t last, bool finishes) {
     std::vector<uint8_t> filtered((last - first) * (rows.rowBytes + 1));
     uint8_t* out = filtered.data();
@@ -89,30 +115,35 @@ Strip DeflateStrip(const Rows& rows, uint32_t first, uint32_t last, bool finishe
         out += rows.rowBytes;
     }
     z_stream stream{};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, kStrategy) != Z_OK) {
         throw std::runtime_error("zlib cannot start");
     }
     Strip strip;
     strip.length = filtered.size();
     strip.adler = adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
-    strip.deflated.resize(deflateBound(&stream, filtered.size()) + 16);
+    PutChunkStart(strip.chunk, "IDAT");
+    if (first == 0) {
+        strip.chunk.insert(strip.chunk.end(), kZlibHeader.begin(), kZlibHeader.end());
+    }
+    const size_t start = strip.chunk.size();
+    strip.chunk.resize(start + deflateBound(&stream, filtered.size()) + 16);
     stream.next_in = filtered.data();
     stream.avail_in = static_cast<uInt>(filtered.size());
-    stream.next_out = strip.deflated.data();
-    stream.avail_out = static_cast<uInt>(strip.deflated.size());
+    stream.next_out = strip.chunk.data() + start;
+    stream.avail_out = static_cast<uInt>(strip.chunk.size() - start);
     const int result = deflate(&stream, finishes ? Z_FINISH : Z_SYNC_FLUSH);
     const bool complete = finishes ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
-    strip.deflated.resize(stream.total_out);
+    strip.chunk.resize(start + stream.total_out);
     deflateEnd(&stream);
     if (!complete) {
         throw std::runtime_error("zlib failed");
     }
+    strip.crc = crc32(0, strip.chunk.data() + 4, static_cast<uInt>(strip.chunk.size() - 4));
     return strip;
 }
 
-} // namespace
-
-std::vector<uint8_t> EncodeMapPng(const Picture& picture) {
+// The file's parts in order: signature and header, one IDAT a strip, the end.
+std::vector<std::vector<uint8_t>> EncodedParts(const Picture& picture) {
     const Rows rows = StoredRows(picture);
     const uint32_t height = picture.height();
     const auto rowsPerStrip = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / (rows.rowBytes + 1)));
@@ -123,40 +154,57 @@ std::vector<uint8_t> EncodeMapPng(const Picture& picture) {
         strips[s] = DeflateStrip(rows, first, std::min(height, first + rowsPerStrip), s + 1 == stripCount);
     });
 
-    std::vector<uint8_t> png(kSignature.begin(), kSignature.end());
+    std::vector<std::vector<uint8_t>> parts;
+    std::vector<uint8_t> start(kSignature.begin(), kSignature.end());
     constexpr std::array<uint8_t, 5> kColourTypes{0, 0, 4, 2, 6}; // by channel count
     std::vector<uint8_t> header;
     PutBigEndian(header, picture.width());
     PutBigEndian(header, height);
     header.insert(header.end(),
                   {rows.bitDepth, kColourTypes.at(static_cast<size_t>(picture.channels())), 0, 0, 0});
-    PutChunk(png, "IHDR", header.data(), header.size());
-    // One IDAT a strip: the zlib header before the first, the Adler-32 after the last.
+    PutChunk(start, "IHDR", header.data(), header.size());
+    parts.push_back(std::move(start));
     uLong adler = adler32(0, nullptr, 0);
-    for (uint32_t s = 0; s < stripCount; ++s) {
-        std::vector<uint8_t>& data = strips[s].deflated;
-        adler = adler32_combine(adler, strips[s].adler, static_cast<z_off_t>(strips[s].length));
-        if (s == 0) {
-            data.insert(data.begin(), {0x78, 0x01}); // deflate, 32 K window, fastest
-        }
-        if (s + 1 == stripCount) {
-            PutBigEndian(data, static_cast<uint32_t>(adler));
-        }
-        PutChunk(png, "IDAT", data.data(), data.size());
-        std::vector<uint8_t>().swap(data);
+    for (Strip& strip : strips) {
+        adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.length));
     }
-    PutChunk(png, "IEND", nullptr, 0);
+    // The stream's Adler-32 ends the last strip: its CRC goes on over those four bytes.
+    Strip& last = strips.back();
+    std::vector<uint8_t> trailer;
+    PutBigEndian(trailer, static_cast<uint32_t>(adler));
+    last.chunk.insert(last.chunk.end(), trailer.begin(), trailer.end());
+    last.crc = crc32_combine(last.crc, crc32(0, trailer.data(), 4), 4);
+    for (Strip& strip : strips) {
+        SetChunkLength(strip.chunk);
+        PutBigEndian(strip.chunk, static_cast<uint32_t>(strip.crc));
+        parts.push_back(std::move(strip.chunk));
+    }
+    std::vector<uint8_t> end;
+    PutChunk(end, "IEND", nullptr, 0);
+    parts.push_back(std::move(end));
+    return parts;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeMapPng(const Picture& picture) {
+    std::vector<uint8_t> png;
+    for (const std::vector<uint8_t>& part : EncodedParts(picture)) {
+        png.insert(png.end(), part.begin(), part.end());
+    }
     return png;
 }
 
 void WriteMapPng(const std::string& path, const Picture& picture) {
-    std::vector<uint8_t> png;
+    std::vector<std::vector<uint8_t>> parts;
     try {
-        png = EncodeMapPng(picture);
+        parts = EncodedParts(picture);
     } catch (const std::runtime_error& error) {
         throw ExportError("Can't write " + path + ": the PNG encoder failed (" + error.what() + ")");
     }
     AtomicFile file(path);
-    file.write(png.data(), png.size());
+    for (const std::vector<uint8_t>& part : parts) {
+        file.write(part.data(), part.size());
+    }
     file.commit();
 }
