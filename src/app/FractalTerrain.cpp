@@ -112,16 +112,37 @@ void FractalTerrain::largeMapsChanged(const void* /*sender*/) {
     }
 }
 
-void FractalTerrain::fractalSubdivision() {
+bool FractalTerrain::fractalSubdivision() {
     recipe.seed.forBuild(std::time(nullptr));
-    subdivideRecipe();
+    return subdivideRecipe();
 }
 
-void FractalTerrain::subdivideRecipe() {
+// The generator's state is the process's, so a subdivision on its way beside the view is dropped
+// before one is made here.
+bool FractalTerrain::subdivideRecipe() {
+    handOver_.cancel();
+    const uint32_t side = uint32_t{sourceImageSize} << recipe.subdivisionSteps;
+    if (side > kMaxHeightMapSize) {
+        subdivideBesideTheView(static_cast<uint16_t>(side));
+        return false;
+    }
     SubdividedHeightMap result = subdivision_.run(recipe, sourceImage, sourceImageSize);
     heightMap = std::move(result.samples);
     heightMapSize = result.size;
     generationTimingField.stringValue = subdivision_.timingText();
+    return true;
+}
+
+// A large map's subdivision takes seconds: it is made with the rest of the hand-over, the map before
+// drawn and its erosion stopped (its result would replace the map on its way).
+void FractalTerrain::subdivideBesideTheView(uint16_t side) {
+    erosion_.cancel();
+    madeRecipe_ = recipe;
+    handOver_.startMaking(
+        [recipe = recipe, source = sourceImage, size = sourceImageSize](const std::atomic<bool>& cancel) {
+            return SubdivideForRecipe(recipe, source, size, &cancel).samples;
+        },
+        side, recipe.mesh.filterBilinearily, waterSlider.floatValue());
 }
 
 // ---- Build ----
@@ -160,8 +181,9 @@ void FractalTerrain::rebuild(const void* /*sender*/) {
     if (!resources_.created()) {
         resources_.create();
     }
-    fractalSubdivision();
-    showSubdivided();
+    if (fractalSubdivision()) {
+        showSubdivided();
+    }
 }
 
 bool FractalTerrain::applyRecipe(const TerrainRecipe& wanted, const std::string& source) {
@@ -189,8 +211,9 @@ bool FractalTerrain::applyRecipe(const TerrainRecipe& wanted, const std::string&
         resources_.create();
     }
     recipe.seed.forRecordedBuild(std::time(nullptr));
-    subdivideRecipe();
-    showSubdivided();
+    if (subdivideRecipe()) {
+        showSubdivided();
+    }
     return true;
 }
 
@@ -250,8 +273,9 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
         recipe = shown; // its erosion as it was shown, its seed as it was used
         recipe.seed.restore(shown.seed.current(), false);
         fitSubdivisionRange();
-        subdivideRecipe();
-        showSubdivided();
+        if (subdivideRecipe()) {
+            showSubdivided();
+        }
         recipe = settings; // the run started keeps the settings it started with
     }
     erosion_.keepForCancel(heightMap);
@@ -264,12 +288,16 @@ void FractalTerrain::showSizes() {
 }
 
 void FractalTerrain::showSubdivided() {
+    takeSubdivided();
+    uploadHeightMap();
+    startErosion(recipe);
+}
+
+void FractalTerrain::takeSubdivided() {
     erosion_.startFrom(heightMap);
     shownMapIsOpened_ = false;
     shownElevation_.reset();
     showSizes();
-    uploadHeightMap();
-    startErosion();
 }
 
 std::optional<std::string> FractalTerrain::chooseHeightMap(const void* /*sender*/) {
@@ -364,12 +392,23 @@ void FractalTerrain::takeHandedOverMap() {
     if (!map) {
         return;
     }
+    if (map->made) {
+        heightMap = std::move(map->made->heights);
+        heightMapSize = map->side;
+        subdivision_.ranFor(map->made->milliseconds);
+        generationTimingField.stringValue = subdivision_.timingText();
+        takeSubdivided();
+        fitScaleToHeights();
+    }
     resources_.adoptHeightTexture(map->texture, map->side);
     filter(this);
     drawing_.adopt(std::move(map->lod));
     drawnMapSize_ = map->side;
     uploadMilliseconds_ = map->uploadMilliseconds;
     ++drawnRevision_;
+    if (map->made) {
+        startErosion(madeRecipe_);
+    }
 }
 
 // ---- Erosion ----
@@ -383,14 +422,14 @@ void FractalTerrain::erode(const void* /*sender*/) {
     if (!recipe.erosion.enabled()) {
         show({erosion_.base(), {}, std::nullopt});
     }
-    startErosion();
+    startErosion(recipe);
 }
 
-void FractalTerrain::startErosion() {
-    if (!recipe.erosion.enabled()) {
+void FractalTerrain::startErosion(const TerrainRecipe& built) {
+    if (!built.erosion.enabled()) {
         return;
     }
-    erosion_.start(ErosionForRecipe(recipe), heightMapSize); // with the sea it drains to
+    erosion_.start(ErosionForRecipe(built), heightMapSize); // with the sea it drains to
 }
 
 void FractalTerrain::show(ShownTerrain terrain) {

@@ -81,7 +81,8 @@ class FractalTerrain : public SceneNode {
     void largeMapsChanged(const void* sender);
     void stopCamera(const void* sender);
     void resetCamera(const void* sender);
-    void fractalSubdivision();
+    // A new seed, then subdivideRecipe.
+    bool fractalSubdivision();
     void render() override;
     // Erodes the subdivided map anew with the erosion settings, or shows it as subdivision made it
     // when they are off; the subdivision is kept.
@@ -141,6 +142,8 @@ class FractalTerrain : public SceneNode {
     // A map over the largest grid's side on its way to the screen, the map before still drawn.
     bool preparingMap() const { return handOver_.busy(); }
     float mapPreparationProgress() const { return handOver_.progress(); }
+    // While held, a large map on its way stays unfinished (MapHandOver::hold), for tests.
+    void holdMapPreparation(bool held) { handOver_.hold(held); }
     // What the corner overlay draws: the map chosen in the Layers section, else the heights, or the
     // chosen mask once there are masks.
     GLuint overlayTexture() const;
@@ -169,13 +172,17 @@ class FractalTerrain : public SceneNode {
     void selectRecipePicture(const RecipePicture& picture);
     // Shows the map subdivision just made, and erodes it when the recipe asks for that.
     void showSubdivided();
+    // The map subdivision made is the one erosion starts from, and its sizes are shown.
+    void takeSubdivided();
     // Reads and installs picture unless it is the one installed; false after the alert naming source.
     bool installRecipePicture(const RecipePicture& picture, const std::string& source);
     // The sizes of the map now in heightMap, in infoField.
     void refreshLargeMapErrors();
     void showSizes();
-    // Subdivides with the recipe as it stands, its seed included.
-    void subdivideRecipe();
+    // Subdivides with the recipe as it stands, its seed included; true when the map is in heightMap,
+    // false when a large map is made beside the view, to come through the hand-over.
+    bool subdivideRecipe();
+    void subdivideBesideTheView(uint16_t side);
     void fitSubdivisionSlider();
     // The slider's range for the picture and recipe.largeMaps, the steps kept where it still allows them.
     void fitSubdivisionRange();
@@ -184,7 +191,8 @@ class FractalTerrain : public SceneNode {
     TerrainLook frameLook() const;
     // Takes a map that has come through the hand-over as the one drawn.
     void takeHandedOverMap();
-    void startErosion();
+    // Erodes the map erosion starts from when built asks for that.
+    void startErosion(const TerrainRecipe& built);
     // Shows the newest partial map of the run, or its result once it has finished.
     void collectErosion();
     void show(ShownTerrain terrain);
@@ -200,6 +208,8 @@ class FractalTerrain : public SceneNode {
     TerrainDrawing drawing_{resources_, meshes_};
     TerrainErosion erosion_;
     MapHandOver handOver_;
+    // The recipe of the last map the hand-over was asked to make, whose erosion starts when it is drawn.
+    TerrainRecipe madeRecipe_;
     MapOverlayTexture mapOverlay_;
     // The side of the map the height texture and the drawing hold; 0 before the first.
     uint16_t drawnMapSize_ = 0;

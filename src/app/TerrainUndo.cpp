@@ -3,8 +3,9 @@
 #include "app/FractalTerrain.h"
 
 bool TerrainUndo::noteState(bool controlHeld) {
-    if (controlHeld || terrain_.erosion().running() || terrain_.shownMapIsOpened() ||
-        terrain_.heightMapSize == 0) {
+    // A large map on its way may not be the one the recipe now makes: it is noted once it is drawn.
+    if (controlHeld || terrain_.erosion().running() || terrain_.preparingMap() ||
+        terrain_.shownMapIsOpened() || terrain_.heightMapSize == 0) {
         return false;
     }
     restoring_ = false;

@@ -8,7 +8,10 @@ SubdividedHeightMap TimedSubdivision::run(const TerrainRecipe& recipe, const std
                                           uint16_t sourceSize) {
     Timer(true);
     SubdividedHeightMap result = SubdivideForRecipe(recipe, source, sourceSize);
-    double ms = static_cast<double>(static_cast<float>(Timer(false))) / 1000000.0;
-    timingText_ = FormatString("%.4f ms", ms);
+    ranFor(static_cast<double>(static_cast<float>(Timer(false))) / 1000000.0);
     return result;
+}
+
+void TimedSubdivision::ranFor(double milliseconds) {
+    timingText_ = FormatString("%.4f ms", milliseconds);
 }

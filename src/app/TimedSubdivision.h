@@ -13,6 +13,8 @@ class TimedSubdivision {
     // alone.
     SubdividedHeightMap run(const TerrainRecipe& recipe, const std::vector<float>& source,
                             uint16_t sourceSize);
+    // A run made elsewhere (beside the view) took this long.
+    void ranFor(double milliseconds);
     // The last run's time, as "%.4f ms".
     const std::string& timingText() const { return timingText_; }
 

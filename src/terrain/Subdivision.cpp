@@ -104,27 +104,42 @@ struct StepBuffers {
     std::unique_ptr<float[]> row;
 };
 
-void SubdivisionStep(const float* o, int s, float* map, StepBuffers& buffers, const Noise& diagonalNoise,
-                     const Noise& edgeNoise, int32_t* seed) {
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+// False when cancel was set before the step was done.
+bool SubdivisionStep(const float* o, int s, float* map, StepBuffers& buffers, const Noise& diagonalNoise,
+                     const Noise& edgeNoise, int32_t* seed, const std::atomic<bool>* cancel) {
     const int n = 2 * s;
     float* d = buffers.diagonal.get();
     float* e = buffers.row.get();
     const auto oRow = [&](int i) { return i < s ? o + size_t(i) * s : nullptr; };
     const auto dRow = [&](int i) { return i >= 0 ? d + size_t(i) * s : nullptr; };
     for (int i = 0; i < s; i++) {
+        if (Cancelled(cancel)) {
+            return false;
+        }
         DrawDeviates(dRow(i), s, seed);
         DiamondRow(oRow(i), oRow(i + 1), dRow(i), s, diagonalNoise);
     }
     for (int i = 0; i < s; i++) {
+        if (Cancelled(cancel)) {
+            return false;
+        }
         DrawDeviates(e, s, seed, map + size_t(2 * i) * n);
         EvenRowEdges(dRow(i - 1), dRow(i), oRow(i), e, s, edgeNoise);
         Interleave(oRow(i), e, map + size_t(2 * i) * n, s);
     }
     for (int i = 0; i < s; i++) {
+        if (Cancelled(cancel)) {
+            return false;
+        }
         DrawDeviates(e, s, seed, map + size_t(2 * i + 1) * n);
         OddRowEdges(oRow(i), oRow(i + 1), dRow(i), e, s, edgeNoise);
         Interleave(e, dRow(i), map + size_t(2 * i + 1) * n, s);
     }
+    return true;
 }
 
 void CheckArguments(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps) {
@@ -140,7 +155,8 @@ void CheckArguments(const std::vector<float>& source, uint16_t sourceSize, uint8
 } // namespace
 
 SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps,
-                                       float h, float f, int32_t* seed, bool noisePerLevel) {
+                                       float h, float f, int32_t* seed, bool noisePerLevel,
+                                       const std::atomic<bool>* cancel) {
     CheckArguments(source, sourceSize, steps);
     SubdividedHeightMap result{source, sourceSize};
     std::vector<float> old;
@@ -156,7 +172,9 @@ SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_
         old.swap(result.samples);
         result.samples.resize(size_t(n) * n);
         result.size = static_cast<uint16_t>(n);
-        SubdivisionStep(old.data(), s, result.samples.data(), buffers, diagonal, edge, seed);
+        if (!SubdivisionStep(old.data(), s, result.samples.data(), buffers, diagonal, edge, seed, cancel)) {
+            return {};
+        }
     }
     return result;
 }

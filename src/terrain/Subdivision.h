@@ -4,6 +4,7 @@
 // first the diagonal (odd row, odd column) samples, then the edge samples in two sub-passes.
 #include "terrain/WorldLimits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SubdividedHeightMap {
 // takes the total step count, or with noisePerLevel the level of the step being built (classic
 // diamond-square: finer levels get smaller noise). With 0 steps the result is a copy of the source. Throws
 // std::invalid_argument when the source does not hold sourceSize^2 samples or the result would be larger than
-// kMaxLargeHeightMapSize.
+// kMaxLargeHeightMapSize. Once *cancel is set (a large map nobody waits for any more) it stops within a
+// row and gives an empty map.
 SubdividedHeightMap SubdivideHeightMap(const std::vector<float>& source, uint16_t sourceSize, uint8_t steps,
-                                       float h, float f, int32_t* seed, bool noisePerLevel = false);
+                                       float h, float f, int32_t* seed, bool noisePerLevel = false,
+                                       const std::atomic<bool>* cancel = nullptr);

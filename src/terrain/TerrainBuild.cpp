@@ -3,12 +3,12 @@
 #include "terrain/Random.h"
 
 SubdividedHeightMap SubdivideForRecipe(const TerrainRecipe& recipe, const std::vector<float>& samples,
-                                       uint16_t size) {
+                                       uint16_t size, const std::atomic<bool>* cancel) {
     DiscardSpareDeviate();
     int32_t generatorSeed = -recipe.seed.current(); // negative: ran1 fills its table afresh
     const Roughness& noise = recipe.roughness;
     return SubdivideHeightMap(samples, size, recipe.subdivisionSteps, noise.h, noise.f, &generatorSeed,
-                              noise.noisePerLevel);
+                              noise.noisePerLevel, cancel);
 }
 
 ErosionSettings ErosionForRecipe(const TerrainRecipe& recipe) {

@@ -26,9 +26,10 @@ struct BuiltTerrain {
 ErosionSettings ErosionForRecipe(const TerrainRecipe& recipe);
 
 // Subdivides the picture with the recipe's steps, noise and seed (its current seed, which the caller
-// chose). No spare deviate left by earlier work enters the map.
+// chose). No spare deviate left by earlier work enters the map. The generator's state is the process's:
+// one subdivision at a time. cancel as for SubdivideHeightMap.
 SubdividedHeightMap SubdivideForRecipe(const TerrainRecipe& recipe, const std::vector<float>& samples,
-                                       uint16_t size);
+                                       uint16_t size, const std::atomic<bool>* cancel = nullptr);
 // Both stages; the erosion on threadCount threads (0: all cores), which changes no value.
 BuiltTerrain BuildTerrain(const TerrainRecipe& recipe, const SourcePicture& picture, int threadCount = 0);
 // The second stage alone, on heights from elsewhere (an opened height map), when the recipe erodes.

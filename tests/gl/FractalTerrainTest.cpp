@@ -14,6 +14,7 @@
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
 #include "terrain/ExportSidecar.h"
+#include "terrain/TerrainBuild.h"
 #include "terrain/TerrainExport.h"
 
 #include <epoxy/gl.h>
@@ -241,9 +242,9 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     terrain->subdivisionSlider.setIntValue(5);
     terrain->recipe.subdivisionSteps = 5;
     terrain->rebuild(&terrain->subdivisionSlider);
+    drawUntilHandedOver(textureBefore, 1024);
     ASSERT_EQ(terrain->heightMapSize, 2048);
     EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
-    drawUntilHandedOver(textureBefore, 1024);
     EXPECT_EQ(TextureWidth(terrain->graphics().heightTextureName()), 2048);
     EXPECT_TRUE(terrain->drawsLevelOfDetail());
     EXPECT_FALSE(terrain->look.levelOfDetail); // the user's choice stays for smaller maps
@@ -295,10 +296,11 @@ TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeaves
     terrain->subdivisionSlider.setIntValue(5);
     terrain->rebuild(&terrain->subdivisionSlider);
     ASSERT_TRUE(terrain->preparingMap());
-    EXPECT_EQ(terrain->heightMapSize, 2048);
+    EXPECT_EQ(terrain->heightMapSize, 128);        // the map drawn until the new one is
     terrain->rebuild(&terrain->subdivisionSlider); // a new seed: the first 2048 map is dropped
-    const std::vector<float> last = terrain->heightMap;
+    const TerrainRecipe lastRecipe = terrain->recipe;
     drawUntilHandedOver(smallTexture, 128);
+    const std::vector<float> last = SubdivideForRecipe(lastRecipe, terrain->sourceImage, 64).samples;
     EXPECT_NE(terrain->graphics().heightTextureName(), smallTexture);
     EXPECT_FALSE(glIsTexture(smallTexture));
     EXPECT_EQ(LiveTextures(), texturesBefore);
@@ -319,6 +321,66 @@ TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeaves
     EXPECT_EQ(TextureWidth(largeTexture), 128);
     EXPECT_EQ(LiveTextures(), texturesBefore);
     EXPECT_LE(drawFrame(), 2u * 128u * 128u);
+}
+
+// A large map's subdivision is made beside the view: while it is known to be unfinished the frames
+// draw the map before, which is still the terrain's; then the new map arrives with the bits a
+// synchronous subdivision of the same recipe gives. A small build meanwhile drops it at once.
+TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchronousBuildWouldMakeIt) {
+    buildFrom(64, 1);
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->look.renderMode = 1;
+    const GLuint primitivesBefore = drawFrame();
+    const GLuint textureBefore = terrain->graphics().heightTextureName();
+    const std::vector<float> heightsBefore = terrain->heightMap;
+    const int texturesBefore = LiveTextures();
+
+    struct Then {
+        const char* what;
+        uint8_t steps; // of a build that follows the held one, if any
+    };
+    for (const Then then : {Then{"a small build", 1}, Then{"waits", 0}}) {
+        SCOPED_TRACE(then.what);
+        terrain->holdMapPreparation(true);
+        terrain->subdivisionSlider.setIntValue(5);
+        terrain->rebuild(&terrain->subdivisionSlider);
+        const TerrainRecipe made = terrain->recipe;
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(drawFrame(), primitivesBefore);
+            ASSERT_TRUE(terrain->preparingMap());
+            EXPECT_EQ(terrain->graphics().heightTextureName(), textureBefore);
+            EXPECT_EQ(terrain->heightMapSize, 128);
+            EXPECT_EQ(terrain->heightMap, heightsBefore);
+            EXPECT_EQ(terrain->mapPreparationProgress(), 0.0f);
+        }
+        if (then.steps != 0) {
+            terrain->subdivisionSlider.setIntValue(then.steps); // wakes and drops the held one
+            terrain->rebuild(&terrain->subdivisionSlider);
+            terrain->holdMapPreparation(false);
+            EXPECT_FALSE(terrain->preparingMap());
+            EXPECT_EQ(terrain->heightMapSize, 128);
+            EXPECT_EQ(terrain->graphics().heightTextureName(), textureBefore);
+            EXPECT_EQ(LiveTextures(), texturesBefore);
+            EXPECT_EQ(terrain->heightMap,
+                      SubdivideForRecipe(terrain->recipe, terrain->sourceImage, 64).samples);
+            continue;
+        }
+        terrain->holdMapPreparation(false);
+        drawUntilHandedOver(textureBefore, 128);
+        ASSERT_EQ(terrain->heightMapSize, 2048);
+        const std::vector<float> synchronous = SubdivideForRecipe(made, terrain->sourceImage, 64).samples;
+        EXPECT_EQ(terrain->heightMap, synchronous);
+        EXPECT_EQ(terrain->lod().heights(), synchronous);
+        EXPECT_EQ(terrain->erosion().base(), synchronous);
+        std::vector<float> texels(synchronous.size());
+        glBindTexture(GL_TEXTURE_2D, terrain->graphics().heightTextureName());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+        EXPECT_EQ(texels, synchronous);
+        EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
+        EXPECT_TRUE(terrain->generationTimingField.stringValue.ends_with(" ms"));
+        EXPECT_EQ(drawFrame(), terrain->lod().selectedTriangles());
+    }
 }
 
 // Moving the water or switching the filter over a large map makes its node errors again beside the

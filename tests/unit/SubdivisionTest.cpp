@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -225,6 +226,25 @@ TEST_F(Subdivision, RepeatsItselfFromTheSameSeedWithoutASpareDeviate) {
     DiscardSpareDeviate();
     seed = -1700000001;
     EXPECT_NE(SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed).samples, first.samples);
+}
+
+// A subdivision nobody waits for any more stops and gives nothing; one left to run, and the next
+// one from the same seed after a cancelled one, give the bits of a plain run.
+TEST_F(Subdivision, ACancelledRunGivesNothingAndLeavesTheNextRunsBitsAlone) {
+    const std::vector<float> source = Ramp(16);
+    int32_t seed = -1700000000;
+    const SubdividedHeightMap plain = SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed);
+    std::atomic<bool> cancel{true};
+    DiscardSpareDeviate();
+    seed = -1700000000;
+    const SubdividedHeightMap cancelled =
+        SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed, false, &cancel);
+    EXPECT_EQ(cancelled.size, 0);
+    EXPECT_TRUE(cancelled.samples.empty());
+    cancel = false;
+    DiscardSpareDeviate();
+    seed = -1700000000;
+    EXPECT_EQ(SubdivideHeightMap(source, 16, 3, 1.0f, 0.5f, &seed, false, &cancel).samples, plain.samples);
 }
 
 TEST_F(Subdivision, NoisePerLevelGivesTheCoarseStepsLargerNoise) {
