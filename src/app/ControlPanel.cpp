@@ -68,8 +68,8 @@ bool TakePressedKey(uint16_t character) {
 void ControlPanel::draw(float x, float width, float height) {
     takeShortcuts();
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    // While a large map is on its way the one before is drawn, and only the new one is at hand.
-    const bool overDrawnMap = mouse.x < x && !terrain_.preparingMap();
+    // While a large map is on its way the one before is drawn, which may no longer be the one at hand.
+    const bool overDrawnMap = mouse.x < x && terrain_.heightMapIsDrawn();
     probe_.update(overDrawnMap ? std::optional(std::array{mouse.x, mouse.y}) : std::nullopt,
                   terrain_.drawnRevision(), terrain_.heightMap, terrain_.heightMapSize);
     help_.draw();

@@ -362,10 +362,11 @@ void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, co
 
 // A map over the largest grid would stall the view for seconds (its errors, its texture): it comes
 // through the hand-over while the map before stays drawn.
-void FractalTerrain::uploadHeightMap() {
+void FractalTerrain::uploadHeightMap(MapHandOver::MakeLayers masks) {
     fitScaleToHeights();
     if (heightMapSize > kMaxHeightMapSize) {
-        handOver_.start(heightMap, heightMapSize, recipe.mesh.filterBilinearily, waterSlider.floatValue());
+        handOver_.start(heightMap, heightMapSize, recipe.mesh.filterBilinearily, waterSlider.floatValue(),
+                        std::move(masks));
         return;
     }
     handOver_.cancel();
@@ -378,12 +379,13 @@ void FractalTerrain::uploadHeightMap() {
     ++drawnRevision_;
 }
 
-// A large map's node errors for another water height or filter take seconds: the map goes through
-// the hand-over again, drawn with the errors before until then.
+// A large map's node errors for another water height or filter take seconds: they are made beside
+// the view, drawn with the errors before until then. The texture already holds the heights.
 void FractalTerrain::refreshLargeMapErrors() {
     if (drawnMapSize_ > kMaxHeightMapSize && !handOver_.busy() &&
         !drawing_.lod().hasErrorsFor(waterSlider.floatValue(), recipe.mesh.filterBilinearily)) {
-        handOver_.start(heightMap, heightMapSize, recipe.mesh.filterBilinearily, waterSlider.floatValue());
+        handOver_.startErrors(drawing_.lod().heights(), drawnMapSize_, recipe.mesh.filterBilinearily,
+                              waterSlider.floatValue());
     }
 }
 
@@ -400,7 +402,12 @@ void FractalTerrain::takeHandedOverMap() {
         takeSubdivided();
         fitScaleToHeights();
     }
-    resources_.adoptHeightTexture(map->texture, map->side);
+    if (!map->layers.empty()) {
+        resources_.adoptMaskTextures(map->layers);
+    }
+    if (map->texture != 0) {
+        resources_.adoptHeightTexture(map->texture, map->side);
+    }
     filter(this);
     drawing_.adopt(std::move(map->lod));
     drawnMapSize_ = map->side;
@@ -435,11 +442,20 @@ void FractalTerrain::startErosion(const TerrainRecipe& built) {
 void FractalTerrain::show(ShownTerrain terrain) {
     heightMap = std::move(terrain.heights);
     erosion_.showing(std::move(terrain.masks), terrain.erosion);
-    // The masks go first: the height texture is left bound, as after a rebuild.
-    if (const ErosionMasks& masks = erosion_.masks(); !masks.empty()) {
+    if (erosion_.masks().empty()) {
+        uploadHeightMap();
+    } else if (heightMapSize > kMaxHeightMapSize) {
+        // Four more textures of the map's side: they come with it through the hand-over.
+        uploadHeightMap([masks = erosion_.sharedMasks()] {
+            return TerrainGLResources::maskLayers(masks->flow, masks->deposition, masks->channels,
+                                                  masks->wear);
+        });
+    } else {
+        // The masks go first: the height texture is left bound, as after a rebuild.
+        const ErosionMasks& masks = erosion_.masks();
         resources_.uploadMasks(masks.flow, masks.deposition, masks.channels, masks.wear, heightMapSize);
+        uploadHeightMap();
     }
-    uploadHeightMap();
 }
 
 void FractalTerrain::collectErosion() {

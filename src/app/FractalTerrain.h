@@ -141,6 +141,8 @@ class FractalTerrain : public SceneNode {
     const std::optional<ElevationMap>& shownElevation() const { return shownElevation_; }
     // A map over the largest grid's side on its way to the screen, the map before still drawn.
     bool preparingMap() const { return handOver_.busy(); }
+    // heightMap is what the frames draw: no map on its way has brought other heights into it yet.
+    bool heightMapIsDrawn() const { return !handOver_.bringsOtherHeights(); }
     float mapPreparationProgress() const { return handOver_.progress(); }
     // While held, a large map on its way stays unfinished (MapHandOver::hold), for tests.
     void holdMapPreparation(bool held) { handOver_.hold(held); }
@@ -196,7 +198,8 @@ class FractalTerrain : public SceneNode {
     // Shows the newest partial map of the run, or its result once it has finished.
     void collectErosion();
     void show(ShownTerrain terrain);
-    void uploadHeightMap();
+    // A large map goes through the hand-over, with its masks' textures when given.
+    void uploadHeightMap(MapHandOver::MakeLayers masks = {});
     // An opened map (a height map, elevation data) from path as the terrain, in place of the build.
     void showOpenedMap(std::vector<float> samples, uint16_t side, const std::string& path);
     void fitScaleToHeights();

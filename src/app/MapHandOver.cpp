@@ -11,26 +11,46 @@ MapHandOver::~MapHandOver() {
     if (texture_) {
         texture_->release();
     }
+    for (StagedFloatTexture& layer : layers_) {
+        layer.release();
+    }
 }
 
-void MapHandOver::start(const std::vector<float>& heights, uint16_t side, bool linear, float waterHeight) {
+void MapHandOver::start(const std::vector<float>& heights, uint16_t side, bool linear, float waterHeight,
+                        MakeLayers layers) {
     cancel();
-    launch([copy = heights]() mutable { return std::move(copy); }, false, side, linear, waterHeight);
+    bringsOtherHeights_ = true;
+    launch({[copy = heights]() mutable { return std::move(copy); }, std::move(layers), false, true, side,
+            linear, waterHeight});
+}
+
+void MapHandOver::startErrors(const std::vector<float>& drawnHeights, uint16_t side, bool linear,
+                              float waterHeight) {
+    cancel();
+    launch({[&drawnHeights] { return drawnHeights; }, {}, false, false, side, linear, waterHeight});
 }
 
 void MapHandOver::startMaking(MakeHeights make, uint16_t side, bool linear, float waterHeight) {
     cancel();
     making_ = true;
-    launch([this, make = std::move(make)] { return make(cancel_); }, true, side, linear, waterHeight);
+    launch({[this, make = std::move(make)] { return make(cancel_); },
+            {},
+            true,
+            true,
+            side,
+            linear,
+            waterHeight});
 }
 
-void MapHandOver::launch(Heights heights, bool keepMade, uint16_t side, bool linear, float waterHeight) {
+void MapHandOver::launch(Job job) {
     lod_ = std::make_unique<TerrainLod>();
-    texture_.emplace(side);
-    side_ = side;
-    worker_ = std::thread([this, heights = std::move(heights), keepMade, side, linear, waterHeight] {
+    if (job.uploads) {
+        texture_.emplace(job.side);
+    }
+    side_ = job.side;
+    worker_ = std::thread([this, job = std::move(job)] {
         try {
-            work(heights, keepMade, side, linear, waterHeight);
+            work(job);
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -38,20 +58,22 @@ void MapHandOver::launch(Heights heights, bool keepMade, uint16_t side, bool lin
     });
 }
 
-void MapHandOver::work(const Heights& heights, bool keepMade, uint16_t side, bool linear, float waterHeight) {
+void MapHandOver::work(const Job& job) {
     waitWhileHeld();
     const auto began = std::chrono::steady_clock::now();
-    std::vector<float> samples = heights();
+    std::vector<float> samples = job.heights();
     if (cancel_) {
         return;
     }
-    if (keepMade) {
+    if (job.keepMade) {
         made_ = MadeHeights{samples, MillisecondsSince(began)};
         heightsMade_ = true;
     }
-    lod_->setHeightMap(std::move(samples), side, linear);
+    lod_->setHeightMap(std::move(samples), job.side, job.linear);
     levelCount_ = lod_->levelCount() - 1; // level 0 has no error to make
-    lod_->prepareErrors(waterHeight, cancel_, levelsDone_);
+    if (lod_->prepareErrors(job.waterHeight, cancel_, levelsDone_) && job.layers) {
+        layerSamples_ = job.layers();
+    }
 }
 
 void MapHandOver::hold(bool held) {
@@ -86,10 +108,13 @@ void MapHandOver::cancel() {
     levelsDone_ = 0;
     levelCount_ = 0;
     making_ = false;
+    bringsOtherHeights_ = false;
     failure_ = nullptr;
     lod_.reset();
     made_.reset();
     texture_.reset();
+    layerSamples_.clear();
+    layers_.clear();
     side_ = 0;
     rowsDone_ = 0;
     uploadMilliseconds_ = 0.0;
@@ -101,11 +126,17 @@ float MapHandOver::progress() const {
     }
     const uint32_t levels = levelCount_.load(std::memory_order_relaxed);
     float done = levels > 0 ? float(levelsDone_.load(std::memory_order_relaxed)) / float(levels) : 0.0f;
-    done += float(rowsDone_) / float(side_);
-    if (!making_) {
-        return done / 2.0f;
+    float stages = 1.0f;
+    if (texture_) {
+        // The layers' count is known once the errors are made.
+        done += float(rowsDone_) / float(side_ * (1 + layerSamples_.size()));
+        stages += 1.0f;
     }
-    return (done + (heightsMade_ ? 1.0f : 0.0f)) / 3.0f;
+    if (making_) {
+        done += heightsMade_ ? 1.0f : 0.0f;
+        stages += 1.0f;
+    }
+    return done / stages;
 }
 
 std::optional<HandedOverMap> MapHandOver::advance() {
@@ -120,17 +151,45 @@ std::optional<HandedOverMap> MapHandOver::advance() {
         cancel();
         std::rethrow_exception(failure);
     }
+    if (!texture_) {
+        return handOver(0);
+    }
+    if (layers_.size() != layerSamples_.size()) {
+        for (size_t i = 0; i < layerSamples_.size(); ++i) {
+            layers_.emplace_back(side_);
+        }
+    }
     const auto began = std::chrono::steady_clock::now();
-    const uint32_t rowsPerFrame = std::max<uint32_t>(1, kBytesPerFrame / (size_t{side_} * sizeof(float)));
-    const uint32_t rows = std::min(rowsPerFrame, side_ - rowsDone_);
-    texture_->uploadRows(static_cast<GLsizei>(rowsDone_), static_cast<GLsizei>(rows),
-                         lod_->heights().data() + size_t{rowsDone_} * side_);
-    rowsDone_ += rows;
+    const bool full = uploadBand();
     uploadMilliseconds_ += MillisecondsSince(began);
-    if (rowsDone_ < side_) {
+    if (!full) {
         return std::nullopt;
     }
-    HandedOverMap map{std::move(*lod_), texture_->release(), side_, uploadMilliseconds_, std::move(made_)};
+    return handOver(texture_->release());
+}
+
+bool MapHandOver::uploadBand() {
+    const uint32_t textures = static_cast<uint32_t>(1 + layers_.size());
+    uint32_t budget = std::max<uint32_t>(1, kBytesPerFrame / (size_t{side_} * sizeof(float)));
+    while (budget > 0 && rowsDone_ < side_ * textures) {
+        const uint32_t texture = rowsDone_ / side_;
+        const uint32_t row = rowsDone_ % side_;
+        const uint32_t rows = std::min(budget, side_ - row);
+        const StagedFloatTexture& target = texture == 0 ? *texture_ : layers_[texture - 1];
+        const float* samples = texture == 0 ? lod_->heights().data() : layerSamples_[texture - 1].data();
+        target.uploadRows(static_cast<GLsizei>(row), static_cast<GLsizei>(rows),
+                          samples + size_t{row} * side_);
+        rowsDone_ += rows;
+        budget -= rows;
+    }
+    return rowsDone_ == side_ * textures;
+}
+
+HandedOverMap MapHandOver::handOver(GLuint texture) {
+    HandedOverMap map{std::move(*lod_), texture, side_, uploadMilliseconds_, std::move(made_), {}};
+    for (StagedFloatTexture& layer : layers_) {
+        map.layers.push_back(layer.release());
+    }
     cancel();
     return map;
 }

@@ -4,9 +4,13 @@
 
 #include <utility>
 
+std::shared_ptr<const ErosionMasks> TerrainErosion::NoMasks() {
+    return std::make_shared<const ErosionMasks>();
+}
+
 uint64_t TerrainErosion::bytes() const {
     uint64_t total = HeldBytes(base_);
-    for (const ErosionMasks* masks : {&masks_, &beforeRun_.masks}) {
+    for (const ErosionMasks* masks : {masks_.get(), &beforeRun_.masks}) {
         for (const std::vector<float>* mask :
              {&masks->flow, &masks->deposition, &masks->channels, &masks->wear}) {
             total += HeldBytes(*mask);
@@ -18,8 +22,9 @@ uint64_t TerrainErosion::bytes() const {
 void TerrainErosion::startFrom(const std::vector<float>& base) {
     job_.cancel();
     base_ = base;
-    masks_ = {};
+    masks_ = NoMasks();
     shown_.reset();
+    milliseconds_.reset(); // no erosion made this map
     beforeRun_ = {base_, {}, std::nullopt};
 }
 
@@ -31,7 +36,7 @@ void TerrainErosion::start(const ErosionSettings& settings, uint16_t side) {
 }
 
 void TerrainErosion::keepForCancel(const std::vector<float>& heights) {
-    beforeRun_ = {heights, masks_, shown_};
+    beforeRun_ = {heights, *masks_, shown_};
 }
 
 std::optional<ShownTerrain> TerrainErosion::cancelRun() {
@@ -43,7 +48,7 @@ std::optional<ShownTerrain> TerrainErosion::cancelRun() {
 }
 
 void TerrainErosion::showing(ErosionMasks masks, std::optional<AppliedErosion> erosion) {
-    masks_ = std::move(masks);
+    masks_ = std::make_shared<const ErosionMasks>(std::move(masks));
     shown_ = std::move(erosion);
 }
 
@@ -64,6 +69,6 @@ std::optional<std::vector<float>> TerrainErosion::takePartial() {
     if (!partial) {
         return std::nullopt;
     }
-    masks_ = {};
+    masks_ = NoMasks();
     return std::move(partial->heights);
 }

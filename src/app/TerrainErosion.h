@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,7 +31,9 @@ class TerrainErosion {
   public:
     bool running() const { return job_.busy(); }
     float progress() const { return job_.progress(); }
-    const ErosionMasks& masks() const { return masks_; }
+    const ErosionMasks& masks() const { return *masks_; }
+    // The same, shared with work beside the view that may outlive them here.
+    std::shared_ptr<const ErosionMasks> sharedMasks() const { return masks_; }
     // The erosion that made the map on screen; nothing while it is the map the runs start from.
     const std::optional<AppliedErosion>& shown() const { return shown_; }
     // The map as subdivision made it (or as opened), which every run starts from.
@@ -59,9 +62,11 @@ class TerrainErosion {
     std::optional<std::vector<float>> takePartial();
 
   private:
+    static std::shared_ptr<const ErosionMasks> NoMasks();
+
     BackgroundErosion job_;
     std::vector<float> base_;
-    ErosionMasks masks_;
+    std::shared_ptr<const ErosionMasks> masks_ = NoMasks();
     std::optional<AppliedErosion> shown_;
     // The settings the run on its way started with, which the panel may have changed since.
     ErosionSettings running_;

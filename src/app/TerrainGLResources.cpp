@@ -111,14 +111,30 @@ void TerrainGLResources::uploadMasks(const std::vector<float>& flow, const std::
     if (maskTextures_[0] == 0) {
         glGenTextures(static_cast<GLsizei>(maskTextures_.size()), maskTextures_.data());
     }
-    // Without the drainage its two textures show the flow, as the overlay falls back to it.
-    const std::vector<float> shownFlow = FlowForDisplay(flow);
-    const std::array<std::vector<float>, 4> shown{shownFlow, DepositionForDisplay(deposition),
-                                                  channels.empty() ? shownFlow : channels,
-                                                  wear.empty() ? shownFlow : FlowForDisplay(wear)};
+    const std::vector<std::vector<float>> shown = maskLayers(flow, deposition, channels, wear);
     for (size_t i = 0; i < maskTextures_.size(); ++i) {
         BindWithFilter(maskTextures_[i], GL_NEAREST);
         UploadLuminanceFloat(side, shown[i].data());
+    }
+}
+
+std::vector<std::vector<float>> TerrainGLResources::maskLayers(const std::vector<float>& flow,
+                                                               const std::vector<float>& deposition,
+                                                               const std::vector<float>& channels,
+                                                               const std::vector<float>& wear) {
+    // Without the drainage its two textures show the flow, as the overlay falls back to it.
+    std::vector<float> shownFlow = FlowForDisplay(flow);
+    std::vector<std::vector<float>> shown{shownFlow, DepositionForDisplay(deposition),
+                                          channels.empty() ? shownFlow : channels,
+                                          wear.empty() ? shownFlow : FlowForDisplay(wear)};
+    return shown;
+}
+
+void TerrainGLResources::adoptMaskTextures(const std::vector<GLuint>& textures) {
+    glDeleteTextures(static_cast<GLsizei>(maskTextures_.size()), maskTextures_.data());
+    std::copy(textures.begin(), textures.end(), maskTextures_.begin());
+    for (GLuint texture : maskTextures_) {
+        BindWithFilter(texture, GL_NEAREST);
     }
 }
 

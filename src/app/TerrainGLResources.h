@@ -30,6 +30,13 @@ class TerrainGLResources {
     // The channels and wear are empty without the drainage.
     void uploadMasks(const std::vector<float>& flow, const std::vector<float>& deposition,
                      const std::vector<float>& channels, const std::vector<float>& wear, uint16_t side);
+    // The four masks' textures as uploadMasks fills them: flow, deposition, channels, wear.
+    static std::vector<std::vector<float>> maskLayers(const std::vector<float>& flow,
+                                                      const std::vector<float>& deposition,
+                                                      const std::vector<float>& channels,
+                                                      const std::vector<float>& wear);
+    // Textures of maskLayers filled elsewhere (MapHandOver) replace the masks' textures, which are deleted.
+    void adoptMaskTextures(const std::vector<GLuint>& textures);
     // The texture the height-map overlay shows.
     GLuint overlayTexture(TerrainOverlay overlay) const;
     // The mode's level-of-detail program.

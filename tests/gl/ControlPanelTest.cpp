@@ -811,9 +811,10 @@ TEST_F(ControlPanelGL, ADepthReadBeforeAChangeNeverBecomesASampleOfTheTerrainAft
     terrain->scaleSlider.setDoubleValue(scaleBefore);
 }
 
-// While a map too large for one frame is on its way the map before stays drawn, but the terrain holds
-// only the new one: nothing is sampled until the new map is drawn, and then the new map is.
-TEST_F(ControlPanelGL, NothingIsSampledWhileALargeMapIsOnItsWay) {
+// While a map too large for one frame is on its way the map before stays drawn. The pointer reads it
+// as long as it is still the terrain's (a subdivision on its way, new errors), and nothing while the
+// terrain already holds the new heights (an opened map); then the new map once it is drawn.
+TEST_F(ControlPanelGL, WhileALargeMapIsOnItsWayThePointerReadsOnlyTheMapDrawn) {
     const int steps = terrain->subdivisionSlider.intValue();
     const ImVec2 still(470.0f, 400.0f);
     auto drawnFrame = [&] { drawAt(still); };
@@ -825,19 +826,68 @@ TEST_F(ControlPanelGL, NothingIsSampledWhileALargeMapIsOnItsWay) {
     while ((source << large) <= kMaxHeightMapSize) {
         ++large;
     }
-    terrain->subdivisionSlider.setIntValue(large);
-    terrain->rebuild(&terrain->subdivisionSlider);
-    ASSERT_TRUE(terrain->preparingMap());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (terrain->preparingMap() && std::chrono::steady_clock::now() < deadline) {
-        drawnFrame();
-        ASSERT_FALSE(panel.underPointer()) << "a sample of the map before, read on the new one";
+    const std::filesystem::path opened =
+        std::filesystem::temp_directory_path() / ("large-" + std::to_string(getpid()) + ".r16");
+    const uint32_t openedSide = uint32_t{kMaxHeightMapSize} * 2;
+    {
+        std::vector<uint16_t> raw(size_t{openedSide} * openedSide); // a smooth slope: few patches to draw
+        for (size_t i = 0; i < raw.size(); ++i) {
+            raw[i] = static_cast<uint16_t>(8 * (i / openedSide + i % openedSide));
+        }
+        std::ofstream(opened, std::ios::binary)
+            .write(reinterpret_cast<const char*>(raw.data()), static_cast<std::streamsize>(raw.size() * 2));
     }
-    ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
-    const PointerSample& sample = *panel.underPointer();
-    const int n = terrain->heightMapSize;
-    EXPECT_GT(n, kMaxHeightMapSize);
-    EXPECT_EQ(sample.height, terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column]);
+    struct Way {
+        const char* what;
+        std::function<void()> start;
+        bool sampledMeanwhile;
+    };
+    // The opened slope first: its frames are quick, and it is the map drawn while the rough one is made.
+    const Way ways[] = {{"opened",
+                         [&] {
+                             terrain->r16Layout = {openedSide, {0.0f, 0.5f}};
+                             terrain->openHeightMap(opened.string());
+                         },
+                         false},
+                        {"subdivided",
+                         [&] {
+                             terrain->subdivisionSlider.setIntValue(large);
+                             terrain->rebuild(&terrain->subdivisionSlider);
+                         },
+                         true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const std::vector<float> before = terrain->heightMap;
+        const int sideBefore = terrain->heightMapSize;
+        terrain->holdMapPreparation(true);
+        way.start();
+        ASSERT_TRUE(terrain->preparingMap());
+        for (int frame = 0; frame < 3; ++frame) {
+            drawnFrame();
+        }
+        ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, way.sampledMeanwhile));
+        if (const std::optional<PointerSample>& sample = panel.underPointer()) {
+            EXPECT_EQ(terrain->heightMapSize, sideBefore);
+            EXPECT_EQ(sample->height, before[static_cast<size_t>(sample->row) * sideBefore + sample->column]);
+        }
+        terrain->holdMapPreparation(false);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (terrain->preparingMap() && std::chrono::steady_clock::now() < deadline) {
+            drawnFrame();
+            if (!way.sampledMeanwhile) {
+                ASSERT_FALSE(panel.underPointer()) << "a sample of the map before, read on the new one";
+            }
+        }
+        ASSERT_FALSE(terrain->preparingMap());
+        frame(ImVec2(kPanelX + 50.0f, 400.0f), false); // over the panel: the reading before goes
+        ASSERT_TRUE(FramesUntilSample(drawnFrame, panel, true));
+        const PointerSample& sample = *panel.underPointer();
+        const int n = terrain->heightMapSize;
+        EXPECT_GT(n, kMaxHeightMapSize);
+        EXPECT_EQ(sample.height, terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column]);
+    }
+    std::filesystem::remove(opened);
+    terrain->r16Layout = {};
     terrain->recipe.largeMaps = false;
     terrain->largeMapsChanged(&terrain->recipe.largeMaps);
     terrain->subdivisionSlider.setIntValue(steps);

@@ -5,6 +5,7 @@
 #include "app/ErosionStatus.h"
 #include "app/ExportActions.h"
 #include "app/FractalTerrain.h"
+#include "app/TerrainGLResources.h"
 #include "support/TemporaryFolder.h"
 #include "support/TerrainWorld.h"
 #include "support/TestPlatform.h"
@@ -266,6 +267,41 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
         EXPECT_TRUE(std::filesystem::is_regular_file(mask)) << mask;
     }
     std::filesystem::remove_all(folder);
+}
+
+// The masks' textures hold the masks as the overlay shows them, whether they went up at once (a map
+// the grids draw) or came with a large map through the hand-over, a band of rows a frame.
+TEST_F(ErosionGL, TheMasksTexturesHoldTheShownMasksAtEverySide) {
+    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe.erosion.steps = 1;
+    terrain->recipe.largeMaps = true;
+    terrain->largeMapsChanged(this);
+    for (const int steps : {1, 4}) {
+        SCOPED_TRACE(steps);
+        terrain->subdivisionSlider.setIntValue(steps);
+        terrain->rebuild(this);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while ((terrain->erosion().running() || terrain->preparingMap() || !terrain->erosion().shown()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            terrain->render();
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(terrain->erosion().shown());
+        ASSERT_FALSE(terrain->preparingMap());
+        ASSERT_EQ(terrain->heightMapSize, 128 << steps);
+        const ErosionMasks& masks = terrain->erosion().masks();
+        const std::vector<std::vector<float>> shown =
+            TerrainGLResources::maskLayers(masks.flow, masks.deposition, masks.channels, masks.wear);
+        const TerrainOverlay overlays[] = {TerrainOverlay::flow, TerrainOverlay::deposition,
+                                           TerrainOverlay::channels, TerrainOverlay::wear};
+        for (size_t i = 0; i < shown.size(); ++i) {
+            terrain->look.overlayShows = overlays[i];
+            EXPECT_EQ(BoundTexels(terrain->overlayTexture(), terrain->heightMapSize), shown[i])
+                << "mask " << i;
+        }
+    }
+    terrain->recipe.largeMaps = false;
+    terrain->largeMapsChanged(this);
 }
 
 // The recipe beside the viewer's export of an eroded, clock-seeded terrain makes the same file in

@@ -333,7 +333,6 @@ TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchron
     terrain->look.renderMode = 1;
     const GLuint primitivesBefore = drawFrame();
     const GLuint textureBefore = terrain->graphics().heightTextureName();
-    const std::vector<float> heightsBefore = terrain->heightMap;
     const int texturesBefore = LiveTextures();
 
     struct Then {
@@ -342,6 +341,7 @@ TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchron
     };
     for (const Then then : {Then{"a small build", 1}, Then{"waits", 0}}) {
         SCOPED_TRACE(then.what);
+        const std::vector<float> heightsBefore = terrain->heightMap; // each build has a seed of its own
         terrain->holdMapPreparation(true);
         terrain->subdivisionSlider.setIntValue(5);
         terrain->rebuild(&terrain->subdivisionSlider);
@@ -412,7 +412,9 @@ TEST_F(FractalTerrainGL, ALargeMapsErrorsForANewWaterOrFilterAreMadeBesideTheVie
         EXPECT_TRUE(terrain->preparingMap());
         EXPECT_TRUE(terrain->lod().hasErrorsFor(waterBefore, linearBefore))
             << "the errors were made in the frame";
-        drawUntilHandedOver(terrain->graphics().heightTextureName(), 2048);
+        const GLuint texture = terrain->graphics().heightTextureName();
+        drawUntilHandedOver(texture, 2048);
+        EXPECT_EQ(terrain->graphics().heightTextureName(), texture) << "the same heights uploaded again";
         ASSERT_TRUE(terrain->lod().hasErrorsFor(c.water, c.linear));
         TerrainLod own;
         own.setHeightMap(terrain->heightMap, 2048, c.linear);
