@@ -3,7 +3,10 @@
 // mesh simplified to a 0.5-unit vertical error (simplify_1024_ms, simplify_1024_triangles). The
 // bytes are the raw pixels of every file written (RGBA 8-bit is 4 a pixel, and so on), the bytes the
 // maps are whatever their compression makes of them; NAME_file_bytes is the same time against
-// fwrite of the files as written. Medians of three exports and of five writes.
+// fwrite of the files as written. The export and fwrite of its raw bytes are timed in turns, seven
+// of each (PairedTiming), so a machine whose load changes weighs on both alike; the figures are
+// ratios of medians.
+#include "PairedTiming.h"
 #include "image/PictureDecoding.h"
 #include "terrain/ColourMapExport.h"
 #include "terrain/ExrExport.h"
@@ -19,6 +22,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <time.h>
 #include <vector>
 
 #ifndef HILLSCAPE_RESOURCE_DIR
@@ -54,16 +59,12 @@ SubdividedHeightMap Map(uint8_t steps) {
     return SubdivideHeightMap(source, 256, steps, 1.0f, 0.5f, &seed);
 }
 
-// Median seconds of fwrite of size bytes to path, five runs after one that is not timed.
-double FwriteSeconds(const std::string& path, size_t size) {
-    const std::vector<char> bytes(size, 'x');
-    WriteBytes(path, bytes);
-    std::vector<double> writes;
-    for (int run = 0; run < 5; ++run) {
-        writes.push_back(Seconds([&] { WriteBytes(path, bytes); }));
-    }
-    std::filesystem::remove(path);
-    return Median(writes);
+constexpr int kTurns = 7;
+
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The export's time over fwrite's for the raw pixel bytes of its maps, and for the bytes of the files.
@@ -74,19 +75,34 @@ void Compare(const char* name, const std::vector<std::string>& files, size_t raw
     for (const std::string& file : files) {
         size += std::filesystem::file_size(file);
     }
-    std::vector<double> exports;
-    for (int run = 0; run < 3; ++run) {
-        exports.push_back(Seconds(write));
-    }
-    const double exported = Median(exports);
     const std::string plain = files.front() + ".fwrite";
-    const double raw = FwriteSeconds(plain, rawBytes);
-    const double filed = FwriteSeconds(plain, size);
-    std::printf("%s %.3f\n", name, exported / raw);
-    std::printf("%s_file_bytes %.3f\n", name, exported / filed);
+    const std::vector<char> raw(rawBytes, 'x');
+    const std::vector<char> filed(size, 'x');
+    WriteBytes(plain, raw); // the first write of a new file, not timed
+    PairedTiming turns;
+    std::vector<double> fileWrites;
+    std::vector<double> cpu; // of every thread, so its share of the wall time says how many cores it had
+    for (int turn = 0; turn < kTurns; ++turn) {
+        turns.sample(
+            [&] {
+                const double start = ProcessCpuSeconds();
+                write();
+                cpu.push_back(ProcessCpuSeconds() - start);
+            },
+            [&] { WriteBytes(plain, raw); });
+        fileWrites.push_back(Seconds([&] { WriteBytes(plain, filed); }));
+    }
+    std::filesystem::remove(plain);
+    const double exported = turns.first();
+    std::printf("%s %.3f\n", name, turns.ratio());
+    std::printf("%s_file_bytes %.3f\n", name, exported / Median(fileWrites));
+    std::fprintf(
+        stderr, "%s: export %.1f ms; fwrite of the %zu raw bytes %.1f ms, of the %zu file bytes %.1f ms\n",
+        name, exported * 1000.0, rawBytes, turns.second() * 1000.0, size, Median(fileWrites) * 1000.0);
+    const double cores = std::thread::hardware_concurrency();
     std::fprintf(stderr,
-                 "%s: export %.1f ms; fwrite of the %zu raw bytes %.1f ms, of the %zu file bytes %.1f ms\n",
-                 name, exported * 1000.0, rawBytes, raw * 1000.0, size, filed * 1000.0);
+                 "%s: the export's CPU time %.1f ms, %.1f cores of %.0f; on every core %.2f x fwrite\n", name,
+                 Median(cpu) * 1000.0, Median(cpu) / exported, cores, Median(cpu) / cores / turns.second());
     for (const std::string& file : files) {
         std::filesystem::remove(file);
     }

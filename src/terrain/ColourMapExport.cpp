@@ -1,8 +1,9 @@
 #include "terrain/ColourMapExport.h"
 
 #include "image/Picture.h"
+#include "terrain/MapComponent.h"
 #include "terrain/MapPng.h"
-#include "terrain/SurfaceSampler.h"
+#include "terrain/SurfaceRows.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -34,15 +35,27 @@ enum Texture { kWater, kSand, kGrass, kRock, kSnow };
 constexpr float kLandRepeat = 12.0f;
 constexpr float kWaterRepeat = 40.0f;
 
-struct ColourPixel {
-    const std::array<MipmappedTexture, 5>& textures;
-    float groundPerPixel;
+// A texture with the footprint of one map pixel, which is the same all over the map.
+struct TextureRead {
+    const MipmappedTexture* texture;
+    float texelsPerUnit;
+    MipmappedTexture::Footprint footprint;
 
-    Rgb layer(Texture texture, float x, float z, float repeat) const {
-        const MipmappedTexture& t = textures[texture];
-        const float texels = static_cast<float>(t.side()) / repeat;
-        return t.read(x * texels, z * texels, groundPerPixel * texels);
-    }
+    TextureRead(const MipmappedTexture& t, float repeat, float groundPerPixel)
+        : texture(&t), texelsPerUnit(static_cast<float>(t.side()) / repeat),
+          footprint(t.footprint(groundPerPixel * texelsPerUnit)) {}
+    Rgb at(float x, float z) const { return texture->read(x * texelsPerUnit, z * texelsPerUnit, footprint); }
+};
+
+struct ColourPixel {
+    std::array<TextureRead, 5> reads;
+
+    ColourPixel(const std::array<MipmappedTexture, 5>& textures, float groundPerPixel)
+        : reads{TextureRead(textures[kWater], kWaterRepeat, groundPerPixel),
+                TextureRead(textures[kSand], kLandRepeat, groundPerPixel),
+                TextureRead(textures[kGrass], kLandRepeat, groundPerPixel),
+                TextureRead(textures[kRock], kLandRepeat, groundPerPixel),
+                TextureRead(textures[kSnow], kLandRepeat, groundPerPixel)} {}
 
     // terrain.frag's terrainColour.
     Rgb land(float x, float z, float height, float upness, float waterHeight, float variation) const {
@@ -57,16 +70,18 @@ struct ColourPixel {
         Rgb colour{0.0f, 0.0f, 0.0f};
         for (size_t i = 0; i < 4; ++i) {
             if (weights[i] > 0.0f) {
-                AddWeighted(colour, layer(layers[i], x, z, kLandRepeat), weights[i]);
+                AddWeighted(colour, reads[layers[i]].at(x, z), weights[i]);
             }
         }
         const float shade = 0.9f + 0.4f * variation;
         return {colour[0] * shade, colour[1] * shade, colour[2] * shade};
     }
 
-    Rgb at(float x, float z, float height, float upness, float waterHeight) const {
-        const float variation = 0.25f * (std::sin(x * 0.043f + 1.7f * std::sin(z * 0.029f)) +
-                                         std::sin(z * 0.051f + 1.3f * std::sin(x * 0.033f)));
+    // The slow variation's inner waves are sin(z x 0.029) (1.7 of it) for a row and sin(x x 0.033)
+    // (1.3 of it) for a column, so each is found once.
+    Rgb at(float x, float z, float rowWave, float columnWave, float height, float upness,
+           float waterHeight) const {
+        const float variation = 0.25f * (std::sin(x * 0.043f + rowWave) + std::sin(z * 0.051f + columnWave));
         const float water = 1.0f - SmoothStep(waterHeight - 0.004f, waterHeight + 0.002f, height);
         Rgb colour{0.0f, 0.0f, 0.0f};
         if (water < 1.0f) {
@@ -74,7 +89,7 @@ struct ColourPixel {
         }
         if (water > 0.0f) {
             const float depth = std::clamp((waterHeight - height) * 4.0f, 0.0f, 1.0f);
-            const Rgb sea = layer(kWater, x, z, kWaterRepeat);
+            const Rgb sea = reads[kWater].at(x, z);
             colour = Mix(colour,
                          {sea[0] * (1.0f - 0.5f * depth), sea[1] * (1.0f - 0.5f * depth),
                           sea[2] * (1.0f - 0.5f * depth)},
@@ -84,26 +99,38 @@ struct ColourPixel {
     }
 };
 
+float Ground(uint32_t index, float cellSize) {
+    return -kGroundHalfExtent + static_cast<float>(index) * cellSize;
+}
+
 } // namespace
 
 std::vector<uint8_t> ColourMapPixels(const HeightMapView& map, const MeshSettings& settings,
                                      const std::array<MipmappedTexture, 5>& textures) {
-    const SurfaceSampler sampler(map, settings);
+    const SurfaceRows prototype(map, settings);
     const uint32_t side = map.size;
-    const ColourPixel pixel{textures, sampler.cellSize()};
+    const float cellSize = prototype.cellSize();
+    const ColourPixel pixel(textures, cellSize);
+    std::vector<float> columnWaves(side);
+    for (uint32_t column = 0; column < side; ++column) {
+        columnWaves[column] = 1.3f * std::sin(Ground(column, cellSize) * 0.033f);
+    }
     std::vector<uint8_t> rgb(size_t{side} * side * 3);
     tbb::parallel_for(tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
+        SurfaceRows surface = prototype;
         for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
-            const float z = -kGroundHalfExtent + static_cast<float>(row) * sampler.cellSize();
+            surface.load(static_cast<int>(row));
+            const float* heights = surface.heights().data();
+            const glm::vec3* normals = surface.normals().data();
+            const float z = Ground(row, cellSize);
+            const float rowWave = 1.7f * std::sin(z * 0.029f);
+            uint8_t* out = rgb.data() + size_t{row} * side * 3;
             for (uint32_t column = 0; column < side; ++column) {
-                const int r = static_cast<int>(row);
-                const int c = static_cast<int>(column);
-                const float x = -kGroundHalfExtent + static_cast<float>(column) * sampler.cellSize();
-                const Rgb colour =
-                    pixel.at(x, z, sampler.height(r, c), sampler.normal(r, c).y, settings.waterHeight);
-                uint8_t* out = rgb.data() + (size_t{row} * side + column) * 3;
+                const Rgb colour = pixel.at(Ground(column, cellSize), z, rowWave, columnWaves[column],
+                                            heights[column], normals[column].y, settings.waterHeight);
                 for (size_t i = 0; i < 3; ++i) {
-                    out[i] = static_cast<uint8_t>(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
+                    out[3 * column + i] =
+                        RoundedComponent<uint8_t>(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f);
                 }
             }
         }

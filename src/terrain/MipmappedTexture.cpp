@@ -58,37 +58,48 @@ std::array<float, 3> MipmappedTexture::bilinear(const Level& level, float u, flo
     const float fy = std::floor(y);
     const float tx = x - fx;
     const float ty = y - fy;
+    // A power-of-two side (every level of the terrain's textures) wraps with a mask, not a division.
     auto wrap = [](float i, uint32_t n) {
         const auto m = static_cast<int64_t>(n);
+        if ((n & (n - 1)) == 0) {
+            return static_cast<uint32_t>(static_cast<int64_t>(i) & (m - 1));
+        }
         return static_cast<uint32_t>(((static_cast<int64_t>(i) % m) + m) % m);
     };
+    auto next = [](uint32_t i, uint32_t n) { return i + 1 == n ? 0 : i + 1; };
     const uint32_t x0 = wrap(fx, level.width);
-    const uint32_t x1 = wrap(fx + 1.0f, level.width);
+    const uint32_t x1 = next(x0, level.width);
     const uint32_t y0 = wrap(fy, level.height);
-    const uint32_t y1 = wrap(fy + 1.0f, level.height);
+    const uint32_t y1 = next(y0, level.height);
+    const float* t00 = &level.rgb[(size_t{y0} * level.width + x0) * 3];
+    const float* t10 = &level.rgb[(size_t{y0} * level.width + x1) * 3];
+    const float* t01 = &level.rgb[(size_t{y1} * level.width + x0) * 3];
+    const float* t11 = &level.rgb[(size_t{y1} * level.width + x1) * 3];
     Rgb result{};
     for (size_t c = 0; c < 3; ++c) {
-        auto texel = [&](uint32_t tx0, uint32_t ty0) {
-            return level.rgb[(size_t{ty0} * level.width + tx0) * 3 + c];
-        };
-        const float top = texel(x0, y0) + (texel(x1, y0) - texel(x0, y0)) * tx;
-        const float bottom = texel(x0, y1) + (texel(x1, y1) - texel(x0, y1)) * tx;
+        const float top = t00[c] + (t10[c] - t00[c]) * tx;
+        const float bottom = t01[c] + (t11[c] - t01[c]) * tx;
         result[c] = top + (bottom - top) * ty;
     }
     return result;
 }
 
-std::array<float, 3> MipmappedTexture::read(float u, float v, float texelsPerPixel) const {
+MipmappedTexture::Footprint MipmappedTexture::footprint(float texelsPerPixel) const {
     const float lod =
         std::clamp(std::log2(std::max(texelsPerPixel, 1.0f)), 0.0f, static_cast<float>(levels_.size() - 1));
     const auto lower = static_cast<size_t>(std::floor(lod));
     const size_t upper = std::min(lower + 1, levels_.size() - 1);
-    const float t = lod - static_cast<float>(lower);
-    auto at = [&](size_t index) {
-        const float scale =
-            static_cast<float>(levels_[index].width) / static_cast<float>(levels_.front().width);
-        return bilinear(levels_[index], u * scale, v * scale);
+    auto scale = [&](size_t index) {
+        return static_cast<float>(levels_[index].width) / static_cast<float>(levels_.front().width);
     };
-    const Rgb a = at(lower);
-    return t > 0.0f ? Mix(a, at(upper), t) : a;
+    return {lower, upper, lod - static_cast<float>(lower), scale(lower), scale(upper)};
+}
+
+std::array<float, 3> MipmappedTexture::read(float u, float v, const Footprint& footprint) const {
+    const Rgb a = bilinear(levels_[footprint.lower], u * footprint.lowerScale, v * footprint.lowerScale);
+    return footprint.blend > 0.0f
+               ? Mix(a,
+                     bilinear(levels_[footprint.upper], u * footprint.upperScale, v * footprint.upperScale),
+                     footprint.blend)
+               : a;
 }

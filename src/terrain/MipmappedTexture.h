@@ -10,8 +10,17 @@
 class MipmappedTexture {
   public:
     explicit MipmappedTexture(const Picture& picture);
-    // Repeating trilinear read at (u, v) in texels of level 0, texelsPerPixel the footprint.
-    std::array<float, 3> read(float u, float v, float texelsPerPixel) const;
+    // The two levels GL reads for a pixel that covers texelsPerPixel texels of level 0, and their blend.
+    struct Footprint {
+        size_t lower;
+        size_t upper;
+        float blend;
+        float lowerScale; // level 0's texels to the level's
+        float upperScale;
+    };
+    Footprint footprint(float texelsPerPixel) const;
+    // Repeating trilinear read at (u, v) in texels of level 0.
+    std::array<float, 3> read(float u, float v, const Footprint& footprint) const;
     uint32_t side() const { return levels_.front().width; }
 
   private:

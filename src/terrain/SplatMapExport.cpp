@@ -2,7 +2,7 @@
 
 #include "image/Picture.h"
 #include "terrain/MapPng.h"
-#include "terrain/SurfaceSampler.h"
+#include "terrain/SurfaceRows.h"
 
 #include <glm/geometric.hpp>
 #include <tbb/blocked_range.h>
@@ -16,21 +16,37 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
-float SmoothStep(float edge0, float edge1, float x) {
-    if (edge1 <= edge0) {
-        return x < edge0 ? 0.0f : 1.0f;
-    }
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
+// One end of a range: smoothstep from edge0 to edge1, a step where they meet, none past the scale.
+struct RangeEnd {
+    bool applies;
+    float edge0;
+    float edge1;
 
-// How far x lies inside range, blended over softness x scale at each inner end.
-float Inside(const LayerRange& range, const LayerRange& scale, float softness, float x) {
+    float rise(float x) const {
+        if (!applies) {
+            return 1.0f;
+        }
+        if (edge1 <= edge0) {
+            return x < edge0 ? 0.0f : 1.0f;
+        }
+        const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    }
+};
+
+// How far x lies inside a range, blended over softness x scale at each inner end; the ends are
+// worked out once for every pixel.
+struct RangeTest {
+    RangeEnd low;
+    RangeEnd high;
+
+    float inside(float x) const { return low.rise(x) * (high.applies ? 1.0f - high.rise(x) : 1.0f); }
+};
+
+RangeTest TestOf(const LayerRange& range, const LayerRange& scale, float softness) {
     const float blend = 0.5f * softness * (scale.max - scale.min);
-    const float above = range.min <= scale.min ? 1.0f : SmoothStep(range.min - blend, range.min + blend, x);
-    const float below =
-        range.max >= scale.max ? 1.0f : 1.0f - SmoothStep(range.max - blend, range.max + blend, x);
-    return above * below;
+    return {{range.min > scale.min, range.min - blend, range.min + blend},
+            {range.max < scale.max, range.max - blend, range.max + blend}};
 }
 
 struct PixelFacts {
@@ -40,15 +56,24 @@ struct PixelFacts {
     float deposition;
 };
 
-float Membership(const LayerRule& rule, const PixelFacts& facts) {
-    const std::array<float, 4> values = {facts.height, facts.slope, facts.flow, facts.deposition};
-    float inside = 1.0f;
-    for (LayerQuantity quantity : kLayerQuantities) {
-        inside *= Inside(RangeOf(rule, quantity), ScaleOf(quantity), rule.softness,
-                         values[static_cast<size_t>(quantity)]);
+// A layer's rule as one test per quantity.
+class Membership {
+  public:
+    explicit Membership(const LayerRule& rule) {
+        for (LayerQuantity quantity : kLayerQuantities) {
+            tests_[static_cast<size_t>(quantity)] =
+                TestOf(RangeOf(rule, quantity), ScaleOf(quantity), rule.softness);
+        }
     }
-    return inside;
-}
+    // In the order of LayerQuantity.
+    float of(const PixelFacts& facts) const {
+        return tests_[0].inside(facts.height) * tests_[1].inside(facts.slope) * tests_[2].inside(facts.flow) *
+               tests_[3].inside(facts.deposition);
+    }
+
+  private:
+    std::array<RangeTest, 4> tests_;
+};
 
 // Weights that add up to 1 quantised to bytes that add up to 255.
 std::array<uint8_t, 4> Quantised(const std::array<float, 4>& weights) {
@@ -94,22 +119,25 @@ std::vector<uint8_t> SplatWeights(const SplatInputs& inputs, const SplatRules& r
         (!inputs.deposition.empty() && inputs.deposition.size() != pixels)) {
         throw std::invalid_argument("the erosion's masks differ from the height map in size");
     }
-    const SurfaceSampler sampler(inputs.heights, inputs.mesh);
+    const SurfaceRows prototype(inputs.heights, inputs.mesh);
     const Normalised flow(inputs.flow);
     const Normalised deposition(inputs.deposition);
+    const Membership snowRule(rules.snow), rockRule(rules.rock), sedimentRule(rules.sediment);
     std::vector<uint8_t> weights(pixels * 4);
     tbb::parallel_for(tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
+        SurfaceRows surface = prototype;
         for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
+            surface.load(static_cast<int>(row));
+            const float* heights = surface.heights().data();
+            const glm::vec3* normals = surface.normals().data();
             for (uint32_t column = 0; column < side; ++column) {
                 const size_t i = size_t{row} * side + column;
-                const int r = static_cast<int>(row);
-                const int c = static_cast<int>(column);
-                const float up = std::clamp(sampler.normal(r, c).y, -1.0f, 1.0f);
-                const PixelFacts facts{sampler.height(r, c), std::acos(up) * kDegreesPerRadian, flow[i],
+                const float up = std::clamp(normals[column].y, -1.0f, 1.0f);
+                const PixelFacts facts{heights[column], std::acos(up) * kDegreesPerRadian, flow[i],
                                        deposition[i]};
-                const float snow = Membership(rules.snow, facts);
-                const float rock = Membership(rules.rock, facts) * (1.0f - snow);
-                const float sediment = Membership(rules.sediment, facts) * (1.0f - snow - rock);
+                const float snow = snowRule.of(facts);
+                const float rock = rockRule.of(facts) * (1.0f - snow);
+                const float sediment = sedimentRule.of(facts) * (1.0f - snow - rock);
                 const std::array<uint8_t, 4> bytes =
                     Quantised({1.0f - snow - rock - sediment, rock, snow, sediment});
                 std::copy(bytes.begin(), bytes.end(), weights.begin() + static_cast<ptrdiff_t>(4 * i));
