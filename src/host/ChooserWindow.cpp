@@ -213,9 +213,11 @@ void ChooserWindow::drawAccessory() {
     }
     ImGui::Separator();
     std::vector<std::string> types = types_;
+    // Active before it draws too: a Return that ends the edit of its field this frame is still its own.
+    const bool hadKeys = ImGui::IsAnyItemActive();
     ImGui::PushID("accessory");
     accessory_(types);
-    accessoryActive_ = ImGui::IsAnyItemActive();
+    accessoryActive_ = hadKeys || ImGui::IsAnyItemActive();
     ImGui::PopID();
     ImGui::Separator();
     if (types != types_) {

@@ -7,6 +7,8 @@
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,6 +185,50 @@ TEST_F(FileChooserKeys, SideFilesAreReplacedOnlyAfterTheQuestion) {
         SDL_RemoveTimer(timer);
         EXPECT_EQ(saved, c.saves ? std::optional(folder.file("terrain.png")) : std::nullopt);
         // What the dialog left for the main loop (the key-ups) reaches ImGui as it would there.
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            imgui->processEvent(event);
+        }
+    }
+}
+
+// The caller's controls below the name field: while one of them has the keys, Backspace, Down and
+// Return are its own and do not move the browser or save; a choice there that offers other types
+// gives the name their extension, and Return in the name field saves under it.
+TEST_F(FileChooserKeys, TheAccessorysControlsKeepTheirKeysAndMayOfferOtherTypes) {
+    struct Case {
+        bool fieldTakesKeys; // the accessory's text field takes the keyboard when it opens
+        std::vector<SDL_Keycode> keys;
+        std::optional<std::string> saved;
+    };
+    for (const Case& c : {Case{true, {SDLK_BACKSPACE, SDLK_DOWN, SDLK_RETURN}, std::nullopt},
+                          Case{false, {SDLK_RETURN}, "terrain.r16"}}) {
+        SCOPED_TRACE(c.fieldTakesKeys);
+        TemporaryFolder folder;
+        std::filesystem::create_directory(folder.path() / "maps");
+        std::string lastPath; // where the dialog would save, as it asks for the side files
+        const SideFiles sideFiles = [&lastPath](const std::string& path) {
+            lastPath = path;
+            return std::vector<std::string>{};
+        };
+        std::string text;
+        bool focus = c.fieldTakesKeys;
+        const SaveAccessory accessory = [&](std::vector<std::string>& types) {
+            if (std::exchange(focus, false)) {
+                ImGui::SetKeyboardFocusHere();
+            }
+            ImGui::InputText("##probe", &text);
+            if (!c.fieldTakesKeys) {
+                types = {"r16"};
+            }
+        };
+        SaveTaps taps{c.keys};
+        const SDL_TimerID timer = SDL_AddTimer(600, TapKeys, &taps);
+        const std::optional<std::string> saved =
+            chooser->runSave(folder.path().string(), "terrain.png", {"png"}, sideFiles, accessory);
+        SDL_RemoveTimer(timer);
+        EXPECT_EQ(saved, c.saved ? std::optional(folder.file(*c.saved)) : std::nullopt);
+        EXPECT_EQ(std::filesystem::path(lastPath).parent_path(), folder.path());
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             imgui->processEvent(event);
