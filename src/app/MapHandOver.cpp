@@ -44,9 +44,7 @@ void MapHandOver::startMaking(MakeHeights make, uint16_t side, bool linear, floa
 
 void MapHandOver::launch(Job job) {
     lod_ = std::make_unique<TerrainLod>();
-    if (job.uploads) {
-        texture_.emplace(job.side);
-    }
+    uploads_ = job.uploads;
     side_ = job.side;
     worker_ = std::thread([this, job = std::move(job)] {
         try {
@@ -109,6 +107,7 @@ void MapHandOver::cancel() {
     levelCount_ = 0;
     making_ = false;
     bringsOtherHeights_ = false;
+    uploads_ = false;
     failure_ = nullptr;
     lod_.reset();
     made_.reset();
@@ -127,7 +126,7 @@ float MapHandOver::progress() const {
     const uint32_t levels = levelCount_.load(std::memory_order_relaxed);
     float done = levels > 0 ? float(levelsDone_.load(std::memory_order_relaxed)) / float(levels) : 0.0f;
     float stages = 1.0f;
-    if (texture_) {
+    if (uploads_) {
         // The layers' count is known once the errors are made.
         done += float(rowsDone_) / float(side_ * (1 + layerSamples_.size()));
         stages += 1.0f;
@@ -151,13 +150,8 @@ std::optional<HandedOverMap> MapHandOver::advance() {
         cancel();
         std::rethrow_exception(failure);
     }
-    if (!texture_) {
+    if (!uploads_) {
         return handOver(0);
-    }
-    if (layers_.size() != layerSamples_.size()) {
-        for (size_t i = 0; i < layerSamples_.size(); ++i) {
-            layers_.emplace_back(side_);
-        }
     }
     const auto began = std::chrono::steady_clock::now();
     const bool full = uploadBand();
@@ -169,10 +163,20 @@ std::optional<HandedOverMap> MapHandOver::advance() {
 }
 
 bool MapHandOver::uploadBand() {
-    const uint32_t textures = static_cast<uint32_t>(1 + layers_.size());
+    const uint32_t textures = static_cast<uint32_t>(1 + layerSamples_.size());
     uint32_t budget = std::max<uint32_t>(1, kBytesPerFrame / (size_t{side_} * sizeof(float)));
     while (budget > 0 && rowsDone_ < side_ * textures) {
         const uint32_t texture = rowsDone_ / side_;
+        // Making a large texture's storage is itself slow on this driver: each is made in a frame of
+        // its own, the heights' first.
+        if ((texture_ ? 1 : 0) + layers_.size() == texture) {
+            if (texture == 0) {
+                texture_.emplace(side_);
+            } else {
+                layers_.emplace_back(side_);
+            }
+            return false;
+        }
         const uint32_t row = rowsDone_ % side_;
         const uint32_t rows = std::min(budget, side_ - row);
         const StagedFloatTexture& target = texture == 0 ? *texture_ : layers_[texture - 1];

@@ -102,10 +102,11 @@ class MapHandOver {
     std::atomic<uint32_t> levelCount_{0};
     bool making_ = false;
     bool bringsOtherHeights_ = false;
+    bool uploads_ = false; // the heights' texture, and the layers', are filled
     std::exception_ptr failure_;
     std::unique_ptr<TerrainLod> lod_;              // the worker's until prepared_
     std::optional<MadeHeights> made_;              // the worker's until prepared_
-    std::optional<StagedFloatTexture> texture_;    // none when only the errors are new
+    std::optional<StagedFloatTexture> texture_;    // made at the first band
     std::vector<std::vector<float>> layerSamples_; // the worker's until prepared_
     std::vector<StagedFloatTexture> layers_;
     uint16_t side_ = 0;
