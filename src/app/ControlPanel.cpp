@@ -71,7 +71,8 @@ void ControlPanel::draw(float x, float width, float height) {
     // While a large map is on its way the one before is drawn, which may no longer be the one at hand.
     const bool overDrawnMap = mouse.x < x && terrain_.heightMapIsDrawn();
     probe_.update(overDrawnMap ? std::optional(std::array{mouse.x, mouse.y}) : std::nullopt,
-                  terrain_.drawnRevision(), terrain_.heightMap, terrain_.heightMapSize);
+                  {terrain_.drawnRevision(), terrain_.drawnMapRevision()}, terrain_.heightMap,
+                  terrain_.heightMapSize);
     help_.draw();
     drawLegend();
     layout_.clear();
@@ -470,8 +471,9 @@ void ControlPanel::drawCameraState() {
     LabelWithValue("Position", FormatString("%.1f, %.1f, %.1f", position.x, position.y, position.z));
     LabelWithValue("Under the pointer",
                    underPointer()
-                       ? FormatString("column %d, row %d: height %.4f", underPointer()->column,
-                                      underPointer()->row, static_cast<double>(underPointer()->height))
+                       ? FormatString("column %d, row %d: height %.4f%s", underPointer()->column,
+                                      underPointer()->row, static_cast<double>(underPointer()->height),
+                                      probe_.held() ? " (held)" : "")
                        : std::string("-"));
 }
 

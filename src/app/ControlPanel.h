@@ -57,6 +57,8 @@ class ControlPanel {
     const std::string& seedError() const { return seedError_; }
     bool showsHelp() const { return help_.shown(); }
     const std::optional<PointerSample>& underPointer() const { return probe_.sample(); }
+    // Whether that sample is of a map no longer drawn (the map changes on every frame).
+    bool underPointerHeld() const { return probe_.held(); }
     // "Saved NAME" while the File section shows it.
     std::optional<std::string> savedNotice() const { return exports_.savedNotice(); }
 

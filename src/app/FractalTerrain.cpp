@@ -377,6 +377,7 @@ void FractalTerrain::uploadHeightMap(MapHandOver::MakeLayers masks) {
     drawing_.heightMapChanged(heightMap, heightMapSize, recipe.mesh.filterBilinearily);
     drawnMapSize_ = heightMapSize;
     ++drawnRevision_;
+    ++drawnMapRevision_;
 }
 
 // A large map's node errors for another water height or filter take seconds: they are made beside
@@ -413,6 +414,7 @@ void FractalTerrain::takeHandedOverMap() {
     drawnMapSize_ = map->side;
     uploadMilliseconds_ = map->uploadMilliseconds;
     ++drawnRevision_;
+    ++drawnMapRevision_;
     if (map->made) {
         startErosion(madeRecipe_);
     }

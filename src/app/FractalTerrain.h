@@ -153,6 +153,8 @@ class FractalTerrain : public SceneNode {
     // Changes whenever the frames draw another height map, or draw it another way (height scale, water,
     // mode, filtering, level of detail), so that what lies under a still pointer may have moved.
     uint64_t drawnRevision() const { return drawnRevision_; }
+    // Changes only when the frames draw another height map (a new build, an erosion's next map).
+    uint64_t drawnMapRevision() const { return drawnMapRevision_; }
 
     // The triangles of the last frame, and the level of detail's last selection.
     const TriangleCounts& trianglesDrawn() const { return drawing_.triangles(); }
@@ -222,6 +224,7 @@ class FractalTerrain : public SceneNode {
     std::optional<double> uploadMilliseconds_;
     TerrainLook drawnLook_;
     uint64_t drawnRevision_ = 0;
+    uint64_t drawnMapRevision_ = 0;
 };
 
 // Set by the constructor; main keeps the terrain alive in a shared_ptr.

@@ -8,23 +8,24 @@
 
 #include <cmath>
 
-void PointerProbe::update(std::optional<std::array<float, 2>> pointer, uint64_t drawnRevision,
+void PointerProbe::update(std::optional<std::array<float, 2>> pointer, DrawnRevisions drawn,
                           std::span<const float> heightMap, uint16_t size) {
     if (std::optional<float> depth = readback_.take(); depth && pending_) {
-        // A depth read from the drawing before a change would be placed on the map after it.
-        if (pending_->drawnRevision == drawnRevision) {
+        if (pending_->drawn.map == drawn.map) {
             sample_ = sampleAt(*pending_, *depth, heightMap, size);
             shown_ = pending_;
         }
         pending_.reset();
     }
-    const std::optional<Request> request = pointer ? requestFor(*pointer, drawnRevision) : std::nullopt;
+    const std::optional<Request> request = pointer ? requestFor(*pointer, drawn) : std::nullopt;
     if (!request || size == 0) {
         sample_.reset();
         shown_.reset();
         pending_.reset();
+        held_ = false;
         return;
     }
+    held_ = sample_ && shown_ && shown_->drawn.map != drawn.map;
     // A still pointer over a still view of the same terrain reads nothing.
     if (request != (pending_ ? pending_ : shown_)) {
         readback_.request(request->windowX, request->windowY);
@@ -33,9 +34,9 @@ void PointerProbe::update(std::optional<std::array<float, 2>> pointer, uint64_t 
 }
 
 std::optional<PointerProbe::Request> PointerProbe::requestFor(const std::array<float, 2>& pointer,
-                                                              uint64_t drawnRevision) {
+                                                              DrawnRevisions drawn) {
     Request request;
-    request.drawnRevision = drawnRevision;
+    request.drawn = drawn;
     request.viewport = CurrentViewport();
     const float windowX = std::floor(pointer[0]);
     const float windowY = static_cast<float>(request.viewport[3]) - 1.0f - std::floor(pointer[1]);

@@ -777,38 +777,92 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt)
     terrain->rebuild(terrain);
 }
 
-// A depth asked for before the terrain changed belongs to the drawing before: it never becomes a
-// sample of the terrain after (the point of the old surface with the new map's height). Every sample
-// shown after the change is the one from before or a reading of the new drawing, which comes.
+// A depth asked for before another map was drawn belongs to the map before: it never becomes a sample
+// of the map after (the point of the old surface with the new map's height). Every sample shown after
+// the change is the one from before, said to be held, or a reading of the new map, which comes later.
 TEST_F(ControlPanelGL, ADepthReadBeforeAChangeNeverBecomesASampleOfTheTerrainAfter) {
-    const double scaleBefore = terrain->scaleSlider.doubleValue();
+    const int steps = terrain->subdivisionSlider.intValue();
     const ImVec2 still(470.0f, 400.0f);
     const ImVec2 moved(still.x + 40.0f, still.y + 30.0f);
     ASSERT_TRUE(shadedUntilSampled(still));
     const PointerSample before = *panel.underPointer();
     scene->render();
-    frame(moved, false); // asks for the depth at moved, under the drawing at the scale before
+    frame(moved, false); // asks for the depth at moved, under the map before
     glFinish();          // so that the read is surely there at the next frame
-    terrain->scaleSlider.setDoubleValue(scaleBefore / 4.0);
-    auto raisedByTheNewScale = [&](const PointerSample& sample) {
-        const float raised =
-            std::max(sample.height, terrain->waterSlider.floatValue()) * terrain->scaleSlider.floatValue();
-        return std::abs(sample.sceneY - raised) < 3.0f;
-    };
+    terrain->subdivisionSlider.setIntValue(steps + 1);
+    terrain->rebuild(terrain);
+    // The read asked for before the change is there at the first frame after it; a reading of the new
+    // map is asked for at that frame, so it comes at a later one.
     bool newReading = false;
     for (int frames = 0; !newReading && frames < 100; ++frames) {
         scene->render();
         frame(moved, false);
         if (const std::optional<PointerSample>& shown = panel.underPointer();
-            shown &&
-            !(shown->column == before.column && shown->row == before.row && shown->sceneY == before.sceneY)) {
-            EXPECT_TRUE(raisedByTheNewScale(*shown))
-                << "frame " << frames << ": a sample at height " << shown->sceneY << " of the surface before";
+            shown && !(shown->column == before.column && shown->row == before.row)) {
+            const int n = terrain->heightMapSize;
+            EXPECT_GT(frames, 0) << "the read of the map before became a sample of the map after";
+            EXPECT_EQ(shown->height, terrain->heightMap[static_cast<size_t>(shown->row) * n + shown->column]);
+            EXPECT_FALSE(panel.underPointerHeld());
             newReading = true;
+        } else if (shown) {
+            EXPECT_TRUE(panel.underPointerHeld()) << "frame " << frames << ": the sample of the map before";
         }
     }
-    EXPECT_TRUE(newReading) << "no reading of the new drawing came";
+    EXPECT_TRUE(newReading) << "no reading of the new map came";
+    terrain->subdivisionSlider.setIntValue(steps);
+    terrain->rebuild(terrain);
+}
+
+// The same map drawn another way on every frame (a height scale dragged): the sample follows, each
+// frame showing the reading of the frame before, not the one from before the drag.
+TEST_F(ControlPanelGL, TheSampleFollowsAHeightScaleChangedOnEveryFrame) {
+    const double scaleBefore = terrain->scaleSlider.doubleValue();
+    const ImVec2 still(470.0f, 400.0f);
+    ASSERT_TRUE(shadedUntilSampled(still));
+    glFinish();
+    double drawnScale = scaleBefore;
+    for (int frames = 0; frames < 20; ++frames) {
+        const double scale = drawnScale * 0.93;
+        terrain->scaleSlider.setDoubleValue(scale);
+        scene->render();
+        frame(still, false); // takes the read of the frame before, asks for this frame's
+        glFinish();          // so that this frame's read is surely there at the next
+        const std::optional<PointerSample>& shown = panel.underPointer();
+        ASSERT_TRUE(shown) << "frame " << frames;
+        EXPECT_FALSE(panel.underPointerHeld()) << "frame " << frames;
+        const float raised = std::max(shown->height, terrain->waterSlider.floatValue()) * float(drawnScale);
+        EXPECT_NEAR(shown->sceneY, raised, 3.0f)
+            << "frame " << frames << ": not the drawing of the frame before";
+        drawnScale = scale;
+    }
     terrain->scaleSlider.setDoubleValue(scaleBefore);
+}
+
+// Another map on every frame (an erosion shown as it runs): no reading can be placed, so the last
+// sample is held and said to be; once the map stays, the sample is of it again.
+TEST_F(ControlPanelGL, WhileTheMapChangesOnEveryFrameTheSampleIsHeldAndSaysSo) {
+    const ImVec2 still(470.0f, 400.0f);
+    ASSERT_TRUE(shadedUntilSampled(still));
+    const PointerSample before = *panel.underPointer();
+    for (int frames = 0; frames < 4; ++frames) {
+        terrain->rebuild(terrain);
+        scene->render();
+        frame(still, false);
+        glFinish();
+        ASSERT_TRUE(panel.underPointer()) << "frame " << frames;
+        EXPECT_EQ(panel.underPointer()->sceneY, before.sceneY) << "frame " << frames;
+        EXPECT_TRUE(panel.underPointerHeld()) << "frame " << frames;
+    }
+    int frames = 0;
+    do {
+        drawAt(still);
+        glFinish();
+    } while (panel.underPointerHeld() && ++frames < 100);
+    EXPECT_FALSE(panel.underPointerHeld());
+    ASSERT_TRUE(panel.underPointer());
+    const int n = terrain->heightMapSize;
+    const PointerSample& after = *panel.underPointer();
+    EXPECT_EQ(after.height, terrain->heightMap[static_cast<size_t>(after.row) * n + after.column]);
 }
 
 // While a map too large for one frame is on its way the map before stays drawn. The pointer reads it
