@@ -28,6 +28,7 @@ constexpr uint16_t kSide = 1024;
 constexpr int kStepSamples = 21;
 constexpr int kStepsPerTurn = 8;
 constexpr int kFrames = 40;
+constexpr int kFrameTurns = 5;
 // The fields a hydraulic step reads and writes: terrain, water, sediment, four fluxes, flow.
 constexpr int kFields = 8;
 
@@ -94,11 +95,11 @@ void BM_HydraulicStepSpeedup(benchmark::State& state) {
         passes.sample([&] { turn(one, pass); }, [&] { turn(all, pass); });
     }
     const auto ms = [](double seconds) { return std::to_string(seconds * 1000 / kStepsPerTurn); };
-    RecordFigure(state, "R9_speedup", steps.ratio(),
+    RecordFigure(state, "R9_speedup", steps.medianOfRatios(),
                  "one thread " + ms(steps.first()) + " ms, " + std::to_string(all.max_concurrency()) +
                      " threads " + ms(steps.second()) + " ms a step, " +
                      std::to_string(std::thread::hardware_concurrency()) +
-                     " cores; the read-write pass: " + std::to_string(passes.ratio()) + " (" +
+                     " cores; the read-write pass: " + std::to_string(passes.medianOfRatios()) + " (" +
                      ms(passes.first()) + " / " + ms(passes.second()) + " ms)");
 }
 
@@ -127,6 +128,11 @@ std::vector<double> FrameSeconds(FractalTerrain& terrain, int frames, bool while
     return seconds;
 }
 
+// A turn of R10: the worst frame while eroding and the median frame without.
+struct Turn {
+    double worst, median;
+};
+
 void BM_FramesWhileEroding(benchmark::State& state) {
     TerrainWorld& world = SharedTerrainWorld();
     FractalTerrain& terrain = *world.terrain;
@@ -134,29 +140,34 @@ void BM_FramesWhileEroding(benchmark::State& state) {
     terrain.chooseSourceImage(&terrain);
     terrain.look.renderMode = 3;
     world.simulation->resetCamera();
-    double median = 0, worst = 0;
+    // One turn per iteration, quiet frames then frames while eroding; the figure is the median turn,
+    // so a burst of load on the machine during one turn does not make it.
+    std::vector<Turn> turns;
     for (auto _ : state) {
         terrain.recipe.erosion = ErosionSettings{};
         terrain.rebuild(&terrain);
         std::vector<double> quiet = FrameSeconds(terrain, kFrames, false);
         std::nth_element(quiet.begin(), quiet.begin() + quiet.size() / 2, quiet.end());
-        median = quiet[quiet.size() / 2];
         terrain.recipe.erosion.hydraulic = terrain.recipe.erosion.thermal = true;
         terrain.recipe.erosion.steps = int(kErosionStepsRange.max);
         terrain.rebuild(&terrain);
         const std::vector<double> eroding = FrameSeconds(terrain, kFrames, true);
-        worst = *std::max_element(eroding.begin(), eroding.end());
+        turns.push_back({*std::max_element(eroding.begin(), eroding.end()), quiet[quiet.size() / 2]});
         terrain.cancelErosion(&terrain);
     }
-    RecordFigure(state, "R10", worst / median,
-                 "worst frame " + std::to_string(worst * 1000) + " ms while a 256 map erodes, median " +
-                     std::to_string(median * 1000) + " ms without");
+    std::sort(turns.begin(), turns.end(),
+              [](const Turn& a, const Turn& b) { return a.worst / a.median < b.worst / b.median; });
+    const Turn& middle = turns[turns.size() / 2];
+    RecordFigure(state, "R10", middle.worst / middle.median,
+                 "median of " + std::to_string(turns.size()) + " turns; in it the worst frame " +
+                     std::to_string(middle.worst * 1000) + " ms while a 256 map erodes, median " +
+                     std::to_string(middle.median * 1000) + " ms without");
 }
 
 BENCHMARK(BM_HydraulicStepAgainstBandwidth)->Iterations(kStepSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HydraulicStepSpeedup)->Iterations(kStepSamples)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefaultErosion1024)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FramesWhileEroding)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesWhileEroding)->Iterations(kFrameTurns)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {

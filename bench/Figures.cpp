@@ -29,12 +29,12 @@ void RecordRatio(benchmark::State& state, const std::string& name, const PairedT
     state.counters[firstLabel + "_ms"] = timing.first() * 1000.0;
     state.counters[secondLabel + "_ms"] = timing.second() * 1000.0;
     std::string detail = firstLabel + " " + Milliseconds(timing.first()) + " / " + secondLabel + " " +
-                         Milliseconds(timing.second()) + " (medians";
+                         Milliseconds(timing.second()) + " (medians; the figure is the median turn's ratio";
     if (threadCpu == ThreadCpu::shown) {
         detail += "; CPU of the calling thread " + Milliseconds(timing.firstThreadCpu()) + " / " +
                   Milliseconds(timing.secondThreadCpu());
     }
-    RecordFigure(state, name, timing.ratio(), detail + ")");
+    RecordFigure(state, name, timing.medianOfRatios(), detail + ")");
 }
 
 void RecordFigure(benchmark::State& state, const std::string& name, double value, const std::string& detail) {
