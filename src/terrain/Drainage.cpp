@@ -15,10 +15,11 @@
 // Flow directions. Multiple flow directions after Quinn et al. (1991): a cell sends its water to
 // each of its eight neighbours that is lower on the filled surface, in proportion to the slope
 // towards it times the width of the contour it crosses (1/2 a cell towards a side, 0.354 towards a
-// corner), so that a plane sheds its water alike in every direction. Once the water of a cell
-// drains kRiverCells or more, it keeps together as a river (the limit of Quinn et al. 1995, whose
-// spreading falls as the area grows): it all goes to the steepest of those neighbours. The shares
-// of a cell are settled as its accumulation is known, taken from the ridges down.
+// corner), so that a plane sheds its water alike in every direction. Rivers too: water sent to the
+// single steepest neighbour (D8), or split between the two cells of the steepest facet
+// (D-infinity), cuts channels one or two cells wide along the grid's lines, which the thermal
+// slide then lays bare as creases at 0 and 45 degrees; spread over the lower neighbours, a river
+// is a few cells wide and runs at any angle, and the water still gathers along the valleys.
 // The accumulation of a cell is the number of cells whose water passes through it, itself
 // included, summed from the ridges down.
 //
@@ -213,29 +214,8 @@ void Drainage::route() {
 
 void Drainage::accumulate() {
     std::fill(accumulation_.begin(), accumulation_.end(), 1.0f);
-    for (auto at = order_.rbegin(); at != order_.rend(); ++at) {
-        if (accumulation_[*at] >= kRiverCells)
-            keepTogether(*at);
+    for (auto at = order_.rbegin(); at != order_.rend(); ++at)
         forReceivers(*at, [&](size_t to, float share) { accumulation_[to] += share * accumulation_[*at]; });
-    }
-}
-
-// All the water to the steepest receiver, shared alike between receivers equally steep.
-void Drainage::keepTogether(size_t cell) {
-    float* shares = &share_[cell * kNeighbours];
-    float slopes[kNeighbours];
-    float largest = 0;
-    for (size_t k = 0; k < kNeighbours; ++k) {
-        slopes[k] = shares[k] > 0 ? (filled_[cell] - filled_[neighbour(cell, k)]) * kPerDistance[k] : 0.0f;
-        largest = std::max(largest, slopes[k]);
-    }
-    if (largest <= 0)
-        return; // a flat or a lake: it drains towards where the flood came in
-    int steepest = 0;
-    for (size_t k = 0; k < kNeighbours; ++k)
-        steepest += slopes[k] == largest;
-    for (size_t k = 0; k < kNeighbours; ++k)
-        shares[k] = slopes[k] == largest ? 1.0f / float(steepest) : 0.0f;
 }
 
 void Drainage::cut(std::vector<float>& heights) const {

@@ -11,9 +11,6 @@
 
 class Drainage {
   public:
-    // The accumulation from which a cell's water keeps together as a river.
-    static constexpr float kRiverCells = 10.0f;
-
     // A map of side size with the drainage's settings (uplift, strength, area exponent, sea level).
     Drainage(uint16_t size, const ErosionSettings& settings);
 
@@ -47,7 +44,6 @@ class Drainage {
     void route();
     void sortDownstream();
     void accumulate();
-    void keepTogether(size_t cell);
     void cut(std::vector<float>& heights) const;
     void settle(std::vector<float>& heights);
 
