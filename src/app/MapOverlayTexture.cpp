@@ -3,6 +3,7 @@
 #include "app/ColourMapTextures.h"
 #include "engine/FatalError.h"
 #include "engine/GLResources.h"
+#include "terrain/ArenaCrew.h"
 #include "terrain/ColourMapExport.h"
 #include "terrain/ExportError.h"
 #include "terrain/NormalMapExport.h"
@@ -18,15 +19,17 @@ constexpr std::array<std::array<uint32_t, 3>, 4> kLayerColours = {
 // Each pixel the layers' colours by their weights, which add up to 255.
 std::vector<uint8_t> SplatColours(const std::vector<uint8_t>& weights) {
     std::vector<uint8_t> rgba(weights.size());
-    tbb::parallel_for(size_t{0}, weights.size() / 4, [&](size_t i) {
-        for (size_t channel = 0; channel < 3; ++channel) {
-            uint32_t sum = 0;
-            for (size_t layer = 0; layer < 4; ++layer) {
-                sum += weights[4 * i + layer] * kLayerColours[layer][channel];
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(size_t{0}, weights.size() / 4, [&](size_t i) {
+            for (size_t channel = 0; channel < 3; ++channel) {
+                uint32_t sum = 0;
+                for (size_t layer = 0; layer < 4; ++layer) {
+                    sum += weights[4 * i + layer] * kLayerColours[layer][channel];
+                }
+                rgba[4 * i + channel] = static_cast<uint8_t>((sum + 127) / 255);
             }
-            rgba[4 * i + channel] = static_cast<uint8_t>((sum + 127) / 255);
-        }
-        rgba[4 * i + 3] = 255;
+            rgba[4 * i + 3] = 255;
+        });
     });
     return rgba;
 }

@@ -2,6 +2,7 @@
 
 #include "app/BuildFigures.h"
 #include "engine/FrustumCulling.h"
+#include "terrain/ArenaCrew.h"
 #include "terrain/HeightRead.h"
 
 #include <tbb/parallel_for.h>
@@ -109,11 +110,13 @@ bool TerrainLod::computeErrors(float waterHeight, const std::atomic<bool>* cance
     const uint32_t side = size_ + 1;
     const HeightMapView map{heights_, static_cast<uint16_t>(size_)};
     std::vector<float> surface(size_t{side} * side);
-    tbb::parallel_for(uint32_t{0}, side, [&](uint32_t row) {
-        for (uint32_t column = 0; column < side; ++column) {
-            surface[size_t{row} * side + column] = std::max(
-                VertexHeight(map, static_cast<int>(row), static_cast<int>(column), linear_), waterHeight);
-        }
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(uint32_t{0}, side, [&](uint32_t row) {
+            for (uint32_t column = 0; column < side; ++column) {
+                surface[size_t{row} * side + column] = std::max(
+                    VertexHeight(map, static_cast<int>(row), static_cast<int>(column), linear_), waterHeight);
+            }
+        });
     });
     auto at = [&](uint32_t row, uint32_t column) { return surface[size_t{row} * side + column]; };
     levels_[0].nodeError.assign(levels_[0].minHeight.size(), 0.0f);
@@ -128,31 +131,34 @@ bool TerrainLod::computeErrors(float waterHeight, const std::atomic<bool>* cance
         const uint32_t nodeCells = patchCells_ << l;
         const float inverse = 1.0f / static_cast<float>(step);
         level.nodeError.assign(level.minHeight.size(), 0.0f);
-        tbb::parallel_for(uint32_t{0}, level.nodesPerSide * level.nodesPerSide, [&](uint32_t node) {
-            const uint32_t nodeRow = node / level.nodesPerSide * nodeCells;
-            const uint32_t nodeColumn = node % level.nodesPerSide * nodeCells;
-            float largest = 0.0f;
-            for (uint32_t row = nodeRow; row < nodeRow + nodeCells; row += step) {
-                for (uint32_t column = nodeColumn; column < nodeColumn + nodeCells; column += step) {
-                    // Corners; the cell's diagonal runs from (row + step, column) to (row, column + step).
-                    const float a = at(row, column), b = at(row, column + step);
-                    const float c = at(row + step, column), d = at(row + step, column + step);
-                    for (uint32_t i = 0; i <= step; ++i) {
-                        for (uint32_t j = 0; j <= step; ++j) {
-                            const float v = static_cast<float>(i) * inverse; // along z
-                            const float u = static_cast<float>(j) * inverse; // along x
-                            const float coarse = u + v <= 1.0f
-                                                     ? a + (b - a) * u + (c - a) * v
-                                                     : d + (c - d) * (1.0f - u) + (b - d) * (1.0f - v);
-                            largest = std::max(largest, std::fabs(at(row + i, column + j) - coarse));
+        ArenaCrew::Within([&] {
+            tbb::parallel_for(uint32_t{0}, level.nodesPerSide * level.nodesPerSide, [&](uint32_t node) {
+                const uint32_t nodeRow = node / level.nodesPerSide * nodeCells;
+                const uint32_t nodeColumn = node % level.nodesPerSide * nodeCells;
+                float largest = 0.0f;
+                for (uint32_t row = nodeRow; row < nodeRow + nodeCells; row += step) {
+                    for (uint32_t column = nodeColumn; column < nodeColumn + nodeCells; column += step) {
+                        // Corners; the cell's diagonal runs from (row + step, column) to (row, column +
+                        // step).
+                        const float a = at(row, column), b = at(row, column + step);
+                        const float c = at(row + step, column), d = at(row + step, column + step);
+                        for (uint32_t i = 0; i <= step; ++i) {
+                            for (uint32_t j = 0; j <= step; ++j) {
+                                const float v = static_cast<float>(i) * inverse; // along z
+                                const float u = static_cast<float>(j) * inverse; // along x
+                                const float coarse = u + v <= 1.0f
+                                                         ? a + (b - a) * u + (c - a) * v
+                                                         : d + (c - d) * (1.0f - u) + (b - d) * (1.0f - v);
+                                largest = std::max(largest, std::fabs(at(row + i, column + j) - coarse));
+                            }
                         }
                     }
                 }
-            }
-            const uint32_t x = node % level.nodesPerSide, z = node / level.nodesPerSide;
-            const uint32_t c = 2 * z * child.nodesPerSide + 2 * x, n = child.nodesPerSide;
-            level.nodeError[node] = std::max({largest, child.nodeError[c], child.nodeError[c + 1],
-                                              child.nodeError[c + n], child.nodeError[c + n + 1]});
+                const uint32_t x = node % level.nodesPerSide, z = node / level.nodesPerSide;
+                const uint32_t c = 2 * z * child.nodesPerSide + 2 * x, n = child.nodesPerSide;
+                level.nodeError[node] = std::max({largest, child.nodeError[c], child.nodeError[c + 1],
+                                                  child.nodeError[c + n], child.nodeError[c + n + 1]});
+            });
         });
         level.error = *std::max_element(level.nodeError.begin(), level.nodeError.end());
         if (levelsDone != nullptr) {

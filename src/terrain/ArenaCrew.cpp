@@ -1,8 +1,27 @@
 #include "terrain/ArenaCrew.h"
 
 #include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/info.h>
 
 #include <exception>
+
+namespace {
+
+// Whether this thread works in a crew now: the caller during its run, and the crew's own threads.
+thread_local bool tWorksInCrew = false;
+
+class InCrew {
+  public:
+    InCrew() : before_(tWorksInCrew) { tWorksInCrew = true; }
+    ~InCrew() { tWorksInCrew = before_; }
+    InCrew(const InCrew&) = delete;
+    InCrew& operator=(const InCrew&) = delete;
+
+  private:
+    bool before_;
+};
+
+} // namespace
 
 ArenaCrew::ArenaCrew(int wanted) {
     pthread_attr_t attributes;
@@ -34,6 +53,7 @@ ArenaCrew::~ArenaCrew() {
 // is over, since a call-once that throws would be tried again by the next thread.
 void ArenaCrew::run(const std::function<void()>& work) {
     std::exception_ptr error;
+    const InCrew inCrew;
     arena_->execute([&] {
         tbb::collaborative_call_once(once_, [&] {
             release(true);
@@ -49,6 +69,15 @@ void ArenaCrew::run(const std::function<void()>& work) {
         std::rethrow_exception(error);
 }
 
+void ArenaCrew::Within(const std::function<void()>& work) {
+    if (tWorksInCrew) {
+        work();
+        return;
+    }
+    ArenaCrew crew(tbb::info::default_concurrency() - 1);
+    crew.run(work);
+}
+
 void* ArenaCrew::Serve(void* crew) {
     ArenaCrew& self = *static_cast<ArenaCrew*>(crew);
     {
@@ -58,6 +87,7 @@ void* ArenaCrew::Serve(void* crew) {
             return nullptr;
     }
     // The work is under way or done: this waits for it, taking part, or returns at once.
+    const InCrew inCrew;
     self.arena_->execute([&self] { tbb::collaborative_call_once(self.once_, [] {}); });
     return nullptr;
 }

@@ -5,7 +5,8 @@
 // by another process too, at any moment). The crew's threads are started here, on the caller, where a
 // thread that cannot start only makes the crew smaller; the arena reserves a slot for each of them and
 // the caller, so oneTBB starts none for it. The threads wait inside the arena for the work, and so take
-// part in its parallel loops.
+// part in its parallel loops. Every parallel loop of ours runs in a crew (`Within`), so oneTBB starts
+// no worker at all.
 #include <oneapi/tbb/collaborative_call_once.h>
 #include <oneapi/tbb/task_arena.h>
 #include <pthread.h>
@@ -29,6 +30,11 @@ class ArenaCrew {
     // Does `work` once in the arena on the caller, the crew taking part in its parallel loops, and
     // lets the crew go. What it throws comes out here.
     void run(const std::function<void()>& work);
+
+    // Does `work` in the crew this thread already works in, or else on a new crew of every core, so
+    // that its parallel loops run on our threads. The same bits whichever: the loops' results do not
+    // depend on how many threads share them.
+    static void Within(const std::function<void()>& work);
 
   private:
     static void* Serve(void* crew);

@@ -1,5 +1,6 @@
 #include "terrain/MapPng.h"
 
+#include "terrain/ArenaCrew.h"
 #include "terrain/AtomicFile.h"
 #include "terrain/ExportError.h"
 
@@ -47,13 +48,15 @@ Rows StoredRows(const Picture& picture) {
     Rows rows;
     if (const auto* wide = std::get_if<std::vector<uint16_t>>(&picture.components())) {
         rows.swapped.resize(wide->size() * 2);
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, wide->size(), size_t{1} << 16),
-                          [&](const tbb::blocked_range<size_t>& range) {
-                              for (size_t i = range.begin(); i < range.end(); ++i) {
-                                  rows.swapped[2 * i] = static_cast<uint8_t>((*wide)[i] >> 8);
-                                  rows.swapped[2 * i + 1] = static_cast<uint8_t>((*wide)[i]);
-                              }
-                          });
+        ArenaCrew::Within([&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, wide->size(), size_t{1} << 16),
+                              [&](const tbb::blocked_range<size_t>& range) {
+                                  for (size_t i = range.begin(); i < range.end(); ++i) {
+                                      rows.swapped[2 * i] = static_cast<uint8_t>((*wide)[i] >> 8);
+                                      rows.swapped[2 * i + 1] = static_cast<uint8_t>((*wide)[i]);
+                                  }
+                              });
+        });
         rows.bytes = rows.swapped.data();
         rows.bitDepth = 16;
     } else if (const auto* narrow = std::get_if<std::vector<uint8_t>>(&picture.components())) {
@@ -149,9 +152,12 @@ std::vector<std::vector<uint8_t>> EncodedParts(const Picture& picture) {
     const auto rowsPerStrip = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / (rows.rowBytes + 1)));
     const uint32_t stripCount = (height + rowsPerStrip - 1) / rowsPerStrip;
     std::vector<Strip> strips(stripCount);
-    tbb::parallel_for(uint32_t{0}, stripCount, [&](uint32_t s) {
-        const uint32_t first = s * rowsPerStrip;
-        strips[s] = DeflateStrip(rows, first, std::min(height, first + rowsPerStrip), s + 1 == stripCount);
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(uint32_t{0}, stripCount, [&](uint32_t s) {
+            const uint32_t first = s * rowsPerStrip;
+            strips[s] =
+                DeflateStrip(rows, first, std::min(height, first + rowsPerStrip), s + 1 == stripCount);
+        });
     });
 
     std::vector<std::vector<uint8_t>> parts;

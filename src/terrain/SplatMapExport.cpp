@@ -1,6 +1,7 @@
 #include "terrain/SplatMapExport.h"
 
 #include "image/Picture.h"
+#include "terrain/ArenaCrew.h"
 #include "terrain/MapPng.h"
 #include "terrain/SurfaceRows.h"
 
@@ -124,25 +125,29 @@ std::vector<uint8_t> SplatWeights(const SplatInputs& inputs, const SplatRules& r
     const Normalised deposition(inputs.deposition);
     const Membership snowRule(rules.snow), rockRule(rules.rock), sedimentRule(rules.sediment);
     std::vector<uint8_t> weights(pixels * 4);
-    tbb::parallel_for(tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
-        SurfaceRows surface = prototype;
-        for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
-            surface.load(static_cast<int>(row));
-            const float* heights = surface.heights().data();
-            const glm::vec3* normals = surface.normals().data();
-            for (uint32_t column = 0; column < side; ++column) {
-                const size_t i = size_t{row} * side + column;
-                const float up = std::clamp(normals[column].y, -1.0f, 1.0f);
-                const PixelFacts facts{heights[column], std::acos(up) * kDegreesPerRadian, flow[i],
-                                       deposition[i]};
-                const float snow = snowRule.of(facts);
-                const float rock = rockRule.of(facts) * (1.0f - snow);
-                const float sediment = sedimentRule.of(facts) * (1.0f - snow - rock);
-                const std::array<uint8_t, 4> bytes =
-                    Quantised({1.0f - snow - rock - sediment, rock, snow, sediment});
-                std::copy(bytes.begin(), bytes.end(), weights.begin() + static_cast<ptrdiff_t>(4 * i));
-            }
-        }
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
+                SurfaceRows surface = prototype;
+                for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
+                    surface.load(static_cast<int>(row));
+                    const float* heights = surface.heights().data();
+                    const glm::vec3* normals = surface.normals().data();
+                    for (uint32_t column = 0; column < side; ++column) {
+                        const size_t i = size_t{row} * side + column;
+                        const float up = std::clamp(normals[column].y, -1.0f, 1.0f);
+                        const PixelFacts facts{heights[column], std::acos(up) * kDegreesPerRadian, flow[i],
+                                               deposition[i]};
+                        const float snow = snowRule.of(facts);
+                        const float rock = rockRule.of(facts) * (1.0f - snow);
+                        const float sediment = sedimentRule.of(facts) * (1.0f - snow - rock);
+                        const std::array<uint8_t, 4> bytes =
+                            Quantised({1.0f - snow - rock - sediment, rock, snow, sediment});
+                        std::copy(bytes.begin(), bytes.end(),
+                                  weights.begin() + static_cast<ptrdiff_t>(4 * i));
+                    }
+                }
+            });
     });
     return weights;
 }
@@ -163,12 +168,14 @@ void WriteSplatMaps(const std::string& path, const SplatInputs& inputs, const Sp
     const std::array<std::string, 4> layers = SplatLayerPaths(path);
     for (size_t layer = 0; layer < 4; ++layer) {
         std::vector<uint8_t> grey(weights.size() / 4);
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, grey.size(), size_t{1} << 16),
-                          [&](const tbb::blocked_range<size_t>& pixels) {
-                              for (size_t i = pixels.begin(); i != pixels.end(); ++i) {
-                                  grey[i] = weights[4 * i + layer];
-                              }
-                          });
+        ArenaCrew::Within([&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, grey.size(), size_t{1} << 16),
+                              [&](const tbb::blocked_range<size_t>& pixels) {
+                                  for (size_t i = pixels.begin(); i != pixels.end(); ++i) {
+                                      grey[i] = weights[4 * i + layer];
+                                  }
+                              });
+        });
         WriteMapPng(layers[layer], Picture(side, side, 1, std::move(grey), 255.0f));
     }
     WriteMapPng(path, Picture(side, side, 4, std::move(weights), 255.0f));

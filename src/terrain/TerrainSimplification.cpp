@@ -1,5 +1,7 @@
 #include "terrain/TerrainSimplification.h"
 
+#include "terrain/ArenaCrew.h"
+
 #include <glm/common.hpp>
 #include <meshoptimizer.h>
 #include <tbb/parallel_for.h>
@@ -189,18 +191,21 @@ SimplifiedBlock SimplifyTile(const TerrainSurface& surface, const Block& tile, c
             : 1;
     std::vector<SimplifiedBlock> pieces(size_t{parts} * parts);
     std::vector<Block> blocks(pieces.size());
-    tbb::parallel_for(size_t{0}, pieces.size(), [&](size_t p) {
-        const auto pr = static_cast<uint32_t>(p) / parts;
-        const auto pc = static_cast<uint32_t>(p) % parts;
-        const uint32_t r0 = pr * tile.rows / parts;
-        const uint32_t c0 = pc * tile.columns / parts;
-        blocks[p] = {{tile.firstRow + r0, tile.firstColumn + c0, (pr + 1) * tile.rows / parts - r0,
-                      (pc + 1) * tile.columns / parts - c0}};
-        const uint64_t share = budget == 0 ? 0
-                                           : std::max<uint64_t>(budget * blocks[p].rows * blocks[p].columns /
-                                                                    (uint64_t{tile.rows} * tile.columns),
-                                                                1);
-        pieces[p] = SimplifyBlock(BlockPositions(surface, blocks[p]), blocks[p], target, share);
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(size_t{0}, pieces.size(), [&](size_t p) {
+            const auto pr = static_cast<uint32_t>(p) / parts;
+            const auto pc = static_cast<uint32_t>(p) % parts;
+            const uint32_t r0 = pr * tile.rows / parts;
+            const uint32_t c0 = pc * tile.columns / parts;
+            blocks[p] = {{tile.firstRow + r0, tile.firstColumn + c0, (pr + 1) * tile.rows / parts - r0,
+                          (pc + 1) * tile.columns / parts - c0}};
+            const uint64_t share = budget == 0
+                                       ? 0
+                                       : std::max<uint64_t>(budget * blocks[p].rows * blocks[p].columns /
+                                                                (uint64_t{tile.rows} * tile.columns),
+                                                            1);
+            pieces[p] = SimplifyBlock(BlockPositions(surface, blocks[p]), blocks[p], target, share);
+        });
     });
     SimplifiedBlock result{{}, 0.0f};
     for (size_t p = 0; p < pieces.size(); ++p) {
@@ -260,15 +265,17 @@ SimplifiedTerrain SimplifyTerrain(const TerrainSurface& surface, const SimplifyT
     SimplifiedTerrain result;
     result.tiles.resize(size_t{tiles} * tiles);
     std::vector<float> errors(result.tiles.size());
-    tbb::parallel_for(size_t{0}, result.tiles.size(), [&](size_t t) {
-        const uint32_t tr = static_cast<uint32_t>(t) / tiles;
-        const uint32_t tc = static_cast<uint32_t>(t) % tiles;
-        const uint32_t r0 = tr * n / tiles;
-        const uint32_t c0 = tc * n / tiles;
-        const Block block{{r0, c0, (tr + 1) * n / tiles - r0, (tc + 1) * n / tiles - c0}};
-        const SimplifiedBlock simplified = SimplifyTile(surface, block, target, budget);
-        result.tiles[t] = Piece(surface, block, simplified.indices);
-        errors[t] = simplified.error;
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(size_t{0}, result.tiles.size(), [&](size_t t) {
+            const uint32_t tr = static_cast<uint32_t>(t) / tiles;
+            const uint32_t tc = static_cast<uint32_t>(t) % tiles;
+            const uint32_t r0 = tr * n / tiles;
+            const uint32_t c0 = tc * n / tiles;
+            const Block block{{r0, c0, (tr + 1) * n / tiles - r0, (tc + 1) * n / tiles - c0}};
+            const SimplifiedBlock simplified = SimplifyTile(surface, block, target, budget);
+            result.tiles[t] = Piece(surface, block, simplified.indices);
+            errors[t] = simplified.error;
+        });
     });
     result.largestError = *std::max_element(errors.begin(), errors.end());
     return result;

@@ -1,12 +1,19 @@
-// Erosion when threads cannot start: this binary puts its own pthread_create in front of the C
-// library's (std::thread and oneTBB both call it). It fails with EAGAIN, as when memory for stacks or
-// the limit of processes runs out, while a given number of threads it started are still alive, or
-// once a given number of starts have been made (the limit reached by others meanwhile). Each case runs
-// in a fresh process, whose oneTBB has started no worker yet.
+// Erosion and every other parallel path when threads cannot start: this binary puts its own
+// pthread_create in front of the C library's (std::thread and oneTBB both call it). It fails with
+// EAGAIN, as when memory for stacks or the limit of processes runs out, while a given number of
+// threads it started are still alive, or once a given number of starts have been made (the limit
+// reached by others meanwhile). Each case runs in a fresh process, whose oneTBB has started no worker
+// yet.
+#include "app/BatchExport.h"
+#include "app/TerrainLod.h"
+#include "support/BadFiles.h"
+#include "support/TemporaryFolder.h"
 #include "terrain/BackgroundErosion.h"
 #include "terrain/Erosion.h"
+#include "terrain/WorldBuild.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -18,7 +25,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -80,23 +91,110 @@ ErosionSettings Hydraulic() {
     return settings;
 }
 
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+// The bytes of the floats, so that equal means equal to the bit.
+std::string BitsOf(const std::vector<float>& values) {
+    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(float));
 }
 
-// The map eroded with the limit set to `allowed`, then again with no limit: exits 0 when both give
-// the same bits.
-template <class Erode> [[noreturn]] void ErodeUnderLimit(std::atomic<int>& limit, int allowed, Erode erode) {
-    const Map map = Ridges(64);
+// Made with the limit set to `allowed`, then again with no limit: exits 0 when both give the same
+// bytes, and some (empty is a run that failed).
+template <class Make> [[noreturn]] void SameUnderLimit(std::atomic<int>& limit, int allowed, Make make) {
     limit = allowed;
-    const std::vector<float> limited = erode(map);
+    const std::string limited = make();
     limit += INT_MAX / 2;
-    const std::vector<float> free = erode(map);
-    std::exit(!limited.empty() && SameBits(limited, free) ? 0 : 1);
+    const std::string free = make();
+    std::exit(!limited.empty() && limited == free ? 0 : 1);
+}
+
+// The map eroded with the limit set to `allowed`, then again with no limit.
+template <class Erode> [[noreturn]] void ErodeUnderLimit(std::atomic<int>& limit, int allowed, Erode erode) {
+    SameUnderLimit(limit, allowed, [&] { return BitsOf(erode(Ridges(64))); });
 }
 
 template <class Erode> [[noreturn]] void ErodeWithThreadsLeft(int allowed, Erode erode) {
     ErodeUnderLimit(threadsLeft, allowed, erode);
+}
+
+// Every file in the folder, by name, with its bytes.
+std::string FolderBytes(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::string bytes;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        bytes += file.filename().string() + "\n" + std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
+}
+
+// Batch mode's subdivision, erosion and every export, the mesh simplified in tiles: the files it
+// wrote, or nothing when it failed. Each run in the same folder, emptied first, since the recipe
+// beside the exports names their paths.
+std::string BatchExportFiles() {
+    static const TemporaryFolder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        std::filesystem::remove_all(entry.path());
+    Options options;
+    options.seed = 7;
+    options.erosion.hydraulic = true;
+    options.erosion.steps = 2;
+    options.heightMapExport = folder.file("map.png");
+    options.meshExport = folder.file("terrain.glb");
+    options.simplify.largestError = 0.01f;
+    options.simplify.tiles = 2;
+    options.splatExport = folder.file("splat.png");
+    options.normalMapExport = folder.file("normal.png");
+    options.colourMapExport = folder.file("colour.png");
+    std::ostringstream out, err;
+    return BatchExport(options).run(out, err) == 0 ? FolderBytes(folder.path()) : std::string();
+}
+
+// The viewer's level of detail over a map, as it is made after each subdivision: its node errors.
+std::string LevelOfDetailErrors() {
+    const Map map = Ridges(256);
+    TerrainLod lod;
+    lod.setHeightMap(map.heights, map.size, true);
+    const std::atomic<bool> cancel{false};
+    std::atomic<uint32_t> levelsDone{0};
+    if (!lod.prepareErrors(0.1f, cancel, levelsDone))
+        return {};
+    std::vector<float> errors;
+    for (uint32_t level = 0; level < lod.levelCount(); ++level)
+        for (uint32_t z = 0; z < lod.nodesPerSide(level); ++z)
+            for (uint32_t x = 0; x < lod.nodesPerSide(level); ++x)
+                errors.push_back(lod.nodeError(level, x, z));
+    return BitsOf(errors);
+}
+
+// The jobs of a world of one eroded tile: its samples and its exported files.
+std::string WorldTileFiles() {
+    TemporaryFolder folder;
+    std::vector<uint16_t> levels(256);
+    for (size_t i = 0; i < levels.size(); i++)
+        levels[i] = uint16_t((i * 7919) % 1000);
+    const Bytes design = Pgm(16, 999, levels);
+    std::ofstream(folder.file("design.pgm"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(design.data()), static_cast<std::streamsize>(design.size()));
+    const nlohmann::json recipe{{"name", "test"},
+                                {"design", "design.pgm"},
+                                {"steps", 4},
+                                {"seed", 99},
+                                {"tilesPerSide", 1},
+                                {"tileSide", 256},
+                                {"formats", {"png", "r16", "tiff"}},
+                                {"erosion", {{"hydraulic", true}, {"steps", 4}, {"margin", 16}}}};
+    std::ofstream(folder.file("world.json")) << recipe.dump();
+    const WorldRecipe world = LoadWorldRecipe(folder.file("world.json"));
+    const WorldLayout layout(world, folder.path().string());
+    const WorldBuild build(layout, 0);
+    build.tile(layout.position(0));
+    build.blend(layout.position(0));
+    build.exportTile(layout.position(0));
+    build.finish();
+    return FolderBytes(folder.path());
 }
 
 std::vector<float> ErodeOnFourThreads(const Map& map) {
@@ -135,6 +233,21 @@ TEST_P(ThreadFailure, BackgroundErosionRunsWhereItCan) {
                                          return std::vector<float>();
                                      }),
                 testing::ExitedWithCode(0), "");
+}
+
+// The same, for every other path that runs parallel loops: each start of oneTBB's own workers could
+// end the process there, so none may start.
+TEST_P(ThreadFailure, EveryParallelPathOutlivesALimitReachedAfterItsFirstThreads) {
+    const struct {
+        const char* name;
+        std::string (*make)();
+    } paths[] = {{"batch export", BatchExportFiles},
+                 {"level of detail", LevelOfDetailErrors},
+                 {"world tile", WorldTileFiles}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        EXPECT_EXIT(SameUnderLimit(startsLeft, GetParam(), path.make), testing::ExitedWithCode(0), "");
+    }
 }
 
 // None, one (the background run's own), and a few: fewer than the run asks for, or as many.
