@@ -29,12 +29,16 @@ namespace {
 const std::vector<std::string> kScreenshotTypes = {"png"};
 const std::vector<std::string> kPngTypes = {"png"};
 
-// A map still eroding is not the one the panel will describe once it is done.
-bool RefusedWhileEroding(const FractalTerrain& terrain) {
-    if (terrain.erosion().running()) {
-        CurrentPlatform().runAlert("Fractal Terrain", kExportWhileErodingMessage, "OK");
+// A map still eroding, or one on its way to the screen (whose recipe is already the panel's while
+// the heights are still the map before), is not the one the panel will describe once it is done.
+bool RefusedWhileChanging(const FractalTerrain& terrain) {
+    const char* message = terrain.erosion().running() ? kExportWhileErodingMessage
+                          : terrain.preparingMap()    ? kExportWhilePreparingMessage
+                                                      : nullptr;
+    if (message != nullptr) {
+        CurrentPlatform().runAlert("Fractal Terrain", message, "OK");
     }
-    return terrain.erosion().running();
+    return message != nullptr;
 }
 
 // How long "Saved NAME" stays in the panel.
@@ -77,7 +81,7 @@ void ExportActions::useClock(std::function<double()> clock) {
 }
 
 void ExportActions::exportHeightMap() {
-    if (RefusedWhileEroding(terrain_)) {
+    if (RefusedWhileChanging(terrain_)) {
         return;
     }
     ExportSettings chosen = heightMapChoices_; // the save panel's, kept for the next export once saved
@@ -113,7 +117,7 @@ void ExportActions::exportHeightMap() {
 }
 
 void ExportActions::exportMesh(const SimplifyTarget& simplify) {
-    if (RefusedWhileEroding(terrain_)) {
+    if (RefusedWhileChanging(terrain_)) {
         return;
     }
     saveThrough(
@@ -158,7 +162,7 @@ void ExportActions::saveScreenshot(const ViewScreenshot& shot) {
 }
 
 void ExportActions::exportSplatMap(const SplatRules& rules) {
-    if (RefusedWhileEroding(terrain_)) {
+    if (RefusedWhileChanging(terrain_)) {
         return;
     }
     saveThrough("map", "terrain-splat.png", kPngTypes, [this, rules](const std::string& path) {
@@ -170,7 +174,7 @@ void ExportActions::exportSplatMap(const SplatRules& rules) {
 }
 
 void ExportActions::exportNormalMap(const NormalMapFormat& format) {
-    if (RefusedWhileEroding(terrain_)) {
+    if (RefusedWhileChanging(terrain_)) {
         return;
     }
     saveThrough("map", "terrain-normals.png", kPngTypes, [this, format](const std::string& path) {
@@ -182,7 +186,7 @@ void ExportActions::exportNormalMap(const NormalMapFormat& format) {
 }
 
 void ExportActions::exportColourMap() {
-    if (RefusedWhileEroding(terrain_)) {
+    if (RefusedWhileChanging(terrain_)) {
         return;
     }
     saveThrough("map", "terrain-colours.png", kPngTypes, [this](const std::string& path) {

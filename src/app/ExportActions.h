@@ -4,7 +4,8 @@
 // folder at first); a saved file is named in the panel for a few seconds. A failed write is an alert naming
 // the file and the reason; nothing is left under the chosen name then. An eroded terrain's height map takes
 // the erosion's masks along, beside it. While erosion runs, the height map and the mesh are refused with an
-// alert, so that no export writes a map the panel does not describe.
+// alert, and so are they while a new large map is on its way, so that no export writes a map the panel does
+// not describe.
 #include "app/TerrainSimulation.h"
 #include "app/ViewScreenshot.h"
 #include "engine/Platform.h"
@@ -23,6 +24,8 @@ class FractalTerrain;
 inline constexpr const char* kExportWhileErodingMessage =
     "The terrain is still eroding. Wait for the erosion to finish, or stop it with Apply or Cancel, "
     "then export again.";
+inline constexpr const char* kExportWhilePreparingMessage =
+    "The new terrain is still being made. Wait until it is drawn, then export again.";
 
 class ExportActions {
   public:

@@ -354,6 +354,12 @@ TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchron
             EXPECT_EQ(terrain->heightMap, heightsBefore);
             EXPECT_EQ(terrain->mapPreparationProgress(), 0.0f);
         }
+        // The recipe is already the new map's while the heights are the old one's.
+        ExportActions(*terrain).exportHeightMap();
+        EXPECT_TRUE(testPlatform().savePanelRequests.empty());
+        ASSERT_EQ(testPlatform().alerts.size(), 1u);
+        EXPECT_EQ(testPlatform().alerts[0].message, kExportWhilePreparingMessage);
+        testPlatform().clear();
         if (then.steps != 0) {
             terrain->subdivisionSlider.setIntValue(then.steps); // wakes and drops the held one
             terrain->rebuild(&terrain->subdivisionSlider);
