@@ -394,7 +394,7 @@ void ControlPanel::drawRawHeightMapQuestion() {
     if (std::optional<RawHeightMapQuestion::Answer> answer =
             rawHeightMapQuestion_.draw([this](const std::string& name) { placeItem(name); })) {
         later([this, answer = std::move(*answer)] {
-            terrain_.r16Layout = answer.layout;
+            terrain_.opening().setR16Layout(answer.layout);
             terrain_.openHeightMap(answer.path);
         });
     }
@@ -572,7 +572,7 @@ void ControlPanel::drawFile() {
     if (ImGui::Button("Open height map...", ImVec2(-1.0f, 0.0f))) {
         later([this] {
             if (std::optional<std::string> raw = terrain_.chooseHeightMap(this)) {
-                rawHeightMapQuestion_.ask(*raw, terrain_.r16Layout);
+                rawHeightMapQuestion_.ask(*raw, terrain_.opening().r16Layout());
             }
         });
     }
@@ -618,20 +618,21 @@ void ControlPanel::drawElevationOpen() {
     placeItem("open.elevation");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(width * 0.18f);
-    const std::string side = std::to_string(terrain_.elevationSide);
+    const std::string side = std::to_string(terrain_.opening().elevationSide());
     if (ImGui::BeginCombo("##elevationSide", side.c_str())) {
         for (uint32_t choice = kSmallestElevationSide; choice <= kLargestElevationSide; choice *= 2) {
-            if (ImGui::Selectable(std::to_string(choice).c_str(), choice == terrain_.elevationSide)) {
-                terrain_.elevationSide = static_cast<uint16_t>(choice);
+            if (ImGui::Selectable(std::to_string(choice).c_str(),
+                                  choice == terrain_.opening().elevationSide())) {
+                terrain_.opening().setElevationSide(static_cast<uint16_t>(choice));
             }
         }
         ImGui::EndCombo();
     }
     placeItem("open.elevationSide");
     ImGui::SameLine();
-    bool crop = terrain_.elevationFit == ElevationFit::Crop;
+    bool crop = terrain_.opening().elevationFit() == ElevationFit::Crop;
     if (ImGui::Checkbox("Crop", &crop)) {
-        terrain_.elevationFit = crop ? ElevationFit::Crop : ElevationFit::Resample;
+        terrain_.opening().setElevationFit(crop ? ElevationFit::Crop : ElevationFit::Resample);
     }
     placeItem("open.elevationCrop");
 }
@@ -642,7 +643,7 @@ void ControlPanel::drawInfo() {
         return;
     }
     // Empty rows until the first build.
-    const TerrainInfo& info = terrain_.buildInfo;
+    const TerrainInfo& info = terrain_.buildInfo();
     const std::array<std::string, 4> rows = info.mapSize != 0 ? info.rows() : std::array<std::string, 4>{};
     for (size_t index = 0; index < kInfoLabels.size(); ++index) {
         InfoRow(kInfoLabels[index], rows[index]);

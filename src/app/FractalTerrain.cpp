@@ -283,8 +283,8 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
 }
 
 void FractalTerrain::showSizes() {
-    buildInfo = {sourceImageSize, heightMapSize};
-    infoField.stringValue = buildInfo.text();
+    buildInfo_ = {sourceImageSize, heightMapSize};
+    infoField.stringValue = buildInfo_.text();
 }
 
 void FractalTerrain::showSubdivided() {
@@ -314,7 +314,7 @@ std::optional<std::string> FractalTerrain::chooseHeightMap(const void* /*sender*
 }
 
 void FractalTerrain::openHeightMap(const std::string& path) {
-    HeightMapOpen opened = OpenHeightMap(path, r16Layout);
+    HeightMapOpen opened = OpenHeightMap(path, opening_.r16Layout());
     if (!opened.map) {
         CurrentPlatform().runAlert("Fractal Terrain", opened.error, "OK");
         return;
@@ -330,7 +330,7 @@ void FractalTerrain::chooseElevationData(const void* /*sender*/) {
 }
 
 void FractalTerrain::openElevationData(const std::string& path) {
-    ElevationLoad load = LoadElevation(path, elevationSide, elevationFit);
+    ElevationLoad load = LoadElevation(path, opening_.elevationSide(), opening_.elevationFit());
     if (!load.map) {
         CurrentPlatform().runAlert("Fractal Terrain",
                                    "The elevation data " + std::filesystem::path(path).filename().string() +
@@ -354,8 +354,8 @@ void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, co
     heightMapSize = side;
     erosion_.startFrom(heightMap); // erosion starts from the opened map
     shownMapIsOpened_ = true;
-    buildInfo = {heightMapSize, heightMapSize};
-    infoField.stringValue = buildInfo.text();
+    buildInfo_ = {heightMapSize, heightMapSize};
+    infoField.stringValue = buildInfo_.text();
     generationTimingField.stringValue = "opened " + std::filesystem::path(path).filename().string();
     uploadHeightMap();
 }

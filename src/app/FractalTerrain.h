@@ -8,6 +8,7 @@
 #include "app/HeightMapCache.h"
 #include "app/MapHandOver.h"
 #include "app/MapOverlayTexture.h"
+#include "app/OpeningChoices.h"
 #include "app/PopUpButton.h"
 #include "app/RenderChoices.h"
 #include "app/Slider.h"
@@ -48,7 +49,7 @@ class FractalTerrain : public SceneNode {
     // tests, a refused one shown in the same alert (the terrain then stays as it is).
     void chooseDroppedImage(const std::string& path);
     void rebuild(const void* sender);
-    // An exported height map as the terrain itself, without subdivision, a .r16 with r16Layout; a
+    // An exported height map as the terrain itself, without subdivision, a .r16 with opening()'s layout; a
     // refused one is an alert and the terrain stays. chooseHeightMap asks for the file first and opens
     // it, except a .r16, whose side and range the file does not hold: its path is given back for the
     // caller to ask them.
@@ -64,15 +65,14 @@ class FractalTerrain : public SceneNode {
     // when given (an upload), else made anew with the seed shown records. False, after the alert, when
     // shown's picture file has changed since; the terrain then stays.
     bool restoreStep(const TerrainRecipe& settings, const TerrainRecipe& shown, const CachedTerrain* cached);
-    // What a .r16 file does not say: its side and range (--r16-size, --r16-range).
-    R16Layout r16Layout;
-    // Elevation data (ElevationImport.h) as the terrain at elevationSide, without subdivision: at its
+    // Elevation data (ElevationImport.h) as the terrain at opening()'s side, without subdivision: at its
     // true relief as far as the scale slider reaches, and no water over the lowest ground. A file that
     // cannot be read is an alert and the terrain stays. chooseElevationData asks for the file first.
     void openElevationData(const std::string& path);
     void chooseElevationData(const void* sender);
-    uint16_t elevationSide = 1024; // a power of two, as the grids are
-    ElevationFit elevationFit = ElevationFit::Resample;
+    // How the two open the files: a .r16's layout, the elevation data's side and fit.
+    OpeningChoices& opening() { return opening_; }
+    const OpeningChoices& opening() const { return opening_; }
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();
     void filter(const void* sender);
@@ -128,7 +128,7 @@ class FractalTerrain : public SceneNode {
     const TerrainGLResources& graphics() const { return resources_; }
     const TerrainMeshCache::Entries& terrainMeshes() const { return meshes_.entries(); }
     // The sizes shown in infoField, as numbers for the panel.
-    TerrainInfo buildInfo;
+    const TerrainInfo& buildInfo() const { return buildInfo_; }
     // Erosion after subdivision (recipe.erosion), off by default. It runs beside the view, which shows
     // its map every few steps; the masks it left and the erosion of the map on screen are there.
     const TerrainErosion& erosion() const { return erosion_; }
@@ -216,6 +216,8 @@ class FractalTerrain : public SceneNode {
     // The recipe of the last map the hand-over was asked to make, whose erosion starts when it is drawn.
     TerrainRecipe madeRecipe_;
     MapOverlayTexture mapOverlay_;
+    OpeningChoices opening_;
+    TerrainInfo buildInfo_;
     // The side of the map the height texture and the drawing hold; 0 before the first.
     uint16_t drawnMapSize_ = 0;
     bool shownMapIsOpened_ = false;

@@ -318,8 +318,9 @@ std::optional<int> Options::read(int argc, const char* const* argv, const Enviro
             << " (--large-maps takes it to " << kLargeMapSteps << ") (" << kUsage << ")\n";
         return 2;
     }
-    // The grids the viewer draws have sides of powers of two.
-    if (hasElevation() && !batch() && !std::has_single_bit(elevationSide)) {
+    // The grids the viewer draws have sides of powers of two; the side is kept for the panel's opening
+    // of elevation data when no file is given here.
+    if (!batch() && !std::has_single_bit(elevationSide)) {
         err << "hillscape: --elevation-side: the viewer takes a power of two, not " << elevationSide << " ("
             << kUsage << ")\n";
         return 2;

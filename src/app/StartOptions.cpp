@@ -6,9 +6,9 @@
 
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
     terrain.recipe.largeMaps = options.largeMaps;
-    terrain.r16Layout = options.r16;
-    terrain.elevationSide = options.elevationSide;
-    terrain.elevationFit = options.elevationFit;
+    terrain.opening().setR16Layout(options.r16);
+    terrain.opening().setElevationFit(options.elevationFit);
+    terrain.opening().setElevationSide(options.elevationSide);
     terrain.largeMapsChanged(&options);
     if (options.steps) {
         if (*options.steps >= terrain.subdivisionSlider.minValue &&

@@ -485,7 +485,7 @@ TEST_F(FractalTerrainGL, ElevationDataBecomesTheTerrainAtItsTrueReliefAndABadFil
     }
     const std::string good = (pictures / "slope.asc").string();
     WriteFile(good, grid);
-    terrain->elevationSide = 32;
+    terrain->opening().setElevationSide(32);
     terrain->recipe.mesh.waterHeight = 0.3f;
     testPlatform().openPanelAnswers.push_back(good);
     terrain->chooseElevationData(this);
@@ -541,7 +541,7 @@ TEST_F(FractalTerrainGL, AHeightMapExportOfElevationDataCarriesItsGeoreference) 
     WriteFile(ascii, grid);
     Output(std::string(HILLSCAPE_GDAL_TRANSLATE) + " -q -a_srs EPSG:32633 -of GTiff '" + ascii + "' '" +
            data + "'");
-    terrain->elevationSide = 32;
+    terrain->opening().setElevationSide(32);
     terrain->openElevationData(data);
     ASSERT_TRUE(testPlatform().alerts.empty()) << testPlatform().alerts[0].message;
 

@@ -118,13 +118,18 @@ TEST(Options, MistakesAreOneLineAndStatusTwo) {
     }
 }
 
-// The viewer opens elevation data at a side its grids have.
+// The viewer opens elevation data at a side its grids have, at start or later from the panel.
 TEST(Options, TheViewerOpensElevationDataAtAPowerOfTwo) {
     EXPECT_EQ(Read({"--elevation", "in.tif", "--elevation-side", "512"}).status, std::nullopt);
-    const Parsed odd = Read({"--elevation", "in.tif", "--elevation-side", "500"});
-    EXPECT_EQ(odd.status, 2);
-    EXPECT_NE(odd.err.find("--elevation-side: the viewer takes a power of two, not 500"), std::string::npos)
-        << odd.err;
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"--elevation", "in.tif", "--elevation-side", "500"},
+          std::vector<const char*>{"--elevation-side", "500"}}) {
+        const Parsed odd = Read(arguments);
+        EXPECT_EQ(odd.status, 2);
+        EXPECT_NE(odd.err.find("--elevation-side: the viewer takes a power of two, not 500"),
+                  std::string::npos)
+            << odd.err;
+    }
     EXPECT_EQ(
         Read({"--elevation", "in.tif", "--elevation-side", "500", "--export-heightmap", "out.png"}).status,
         std::nullopt);
