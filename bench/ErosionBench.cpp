@@ -138,18 +138,18 @@ void BM_FramesWhileEroding(benchmark::State& state) {
     FractalTerrain& terrain = *world.terrain;
     terrain.sourcePopup.selectItemAtIndex(0); // Mountains, 256 x 256
     terrain.chooseSourceImage(&terrain);
-    terrain.look.renderMode = 3;
+    terrain.look().renderMode = 3;
     world.simulation->resetCamera();
     // One turn per iteration, quiet frames then frames while eroding; the figure is the median turn,
     // so a burst of load on the machine during one turn does not make it.
     std::vector<Turn> turns;
     for (auto _ : state) {
-        terrain.recipe.erosion = ErosionSettings{};
+        terrain.recipe().erosion = ErosionSettings{};
         terrain.rebuild(&terrain);
         std::vector<double> quiet = FrameSeconds(terrain, kFrames, false);
         std::nth_element(quiet.begin(), quiet.begin() + quiet.size() / 2, quiet.end());
-        terrain.recipe.erosion.hydraulic = terrain.recipe.erosion.thermal = true;
-        terrain.recipe.erosion.steps = int(kErosionStepsRange.max);
+        terrain.recipe().erosion.hydraulic = terrain.recipe().erosion.thermal = true;
+        terrain.recipe().erosion.steps = int(kErosionStepsRange.max);
         terrain.rebuild(&terrain);
         const std::vector<double> eroding = FrameSeconds(terrain, kFrames, true);
         turns.push_back({*std::max_element(eroding.begin(), eroding.end()), quiet[quiet.size() / 2]});

@@ -15,7 +15,7 @@ void BeginGridFrame(const FractalTerrain& terrain, const Octree& material) {
     for (const auto& light : scene->lights()) {
         light->render();
     }
-    terrain.graphics().useProgram(terrain.look.renderMode, terrain.waterSlider.floatValue(),
+    terrain.graphics().useProgram(terrain.look().renderMode, terrain.waterSlider.floatValue(),
                                   terrain.scaleSlider.floatValue());
     glColor4fv(material.color().data());
     glMaterialfv(GL_FRONT, GL_SPECULAR, material.specularColor().data());

@@ -70,23 +70,23 @@ FractalTerrain& BuildInViewer(uint8_t steps, bool benchNoise) {
     if (shown == std::pair(steps, benchNoise)) {
         return terrain;
     }
-    if (!terrain.recipe.largeMaps) {
-        terrain.recipe.largeMaps = true;
-        terrain.largeMapsChanged(&terrain.recipe.largeMaps);
+    if (!terrain.recipe().largeMaps) {
+        terrain.recipe().largeMaps = true;
+        terrain.largeMapsChanged(&terrain.recipe().largeMaps);
         terrain.sourcePopup.selectItemAtIndex(0);
         terrain.chooseSourceImage(&terrain.sourcePopup);
     }
-    terrain.look.renderMode = kTerrainTexturing;
-    terrain.look.levelOfDetail = false;
-    terrain.look.lodTolerance = 1.0f;
-    terrain.recipe.roughness = Roughness{};
+    terrain.look().renderMode = kTerrainTexturing;
+    terrain.look().levelOfDetail = false;
+    terrain.look().lodTolerance = 1.0f;
+    terrain.recipe().roughness = Roughness{};
     if (benchNoise) {
-        terrain.recipe.roughness.h = 2.0f;
-        terrain.recipe.roughness.noisePerLevel = true;
+        terrain.recipe().roughness.h = 2.0f;
+        terrain.recipe().roughness.noisePerLevel = true;
     }
-    terrain.recipe.erosion.hydraulic = true;
-    terrain.recipe.erosion.thermal = true;
-    terrain.recipe.seed.keep(kSeed);
+    terrain.recipe().erosion.hydraulic = true;
+    terrain.recipe().erosion.thermal = true;
+    terrain.recipe().seed.keep(kSeed);
     terrain.subdivisionSlider.setIntValue(steps);
     terrain.rebuild(&terrain.subdivisionSlider);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
@@ -128,7 +128,7 @@ const Octree& Material(const FractalTerrain& terrain) {
 // place of the viewer's map, culled by blocks as the grid meshes are. Leaves the viewer's texture.
 uint64_t FullDetailFrame(const FractalTerrain& terrain, const HeldMap& map) {
     BeginGridFrame(terrain, Material(terrain));
-    const GLuint program = terrain.graphics().program(terrain.look.renderMode);
+    const GLuint program = terrain.graphics().program(terrain.look().renderMode);
     const GLint sizeUniform = glGetUniformLocation(program, "heightTextureSize");
     float viewerSide = 0.0f;
     glGetUniformfv(program, sizeUniform, &viewerSide);
@@ -149,7 +149,7 @@ uint64_t FullDetailFrame(const FractalTerrain& terrain, const HeldMap& map) {
 std::unique_ptr<HeldMap> HoldCopy(const FractalTerrain& terrain) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    BindWithFilter(texture, terrain.recipe.mesh.filterBilinearily ? GL_LINEAR : GL_NEAREST);
+    BindWithFilter(texture, terrain.recipe().mesh.filterBilinearily ? GL_LINEAR : GL_NEAREST);
     UploadLuminanceFloat(terrain.heightMapSize, terrain.heightMap.data());
     glBindTexture(GL_TEXTURE_2D, terrain.graphics().heightTextureName());
     return std::make_unique<HeldMap>(terrain, texture);
@@ -331,12 +331,12 @@ void BM_LargeMapFrameAtBound(benchmark::State& state) {
     FractalTerrain& terrain = BuildInViewer(4, true);
     const HeldMap full(terrain, terrain.graphics().heightTextureName());
     const std::string suffix = "_bound_" + std::to_string(state.range(0)) + "px";
-    terrain.look.lodTolerance = static_cast<float>(state.range(0));
+    terrain.look().lodTolerance = static_cast<float>(state.range(0));
     for (auto _ : state) {
     }
     RecordAgainst(state, terrain, "R11_4096" + suffix, full);
     RecordAgainst(state, terrain, "R11_4096_vs_1024" + suffix, small);
-    terrain.look.lodTolerance = 1.0f;
+    terrain.look().lodTolerance = 1.0f;
 }
 
 // How far the bound lets the level of detail coarsen a map, from the start pose.

@@ -73,7 +73,7 @@ void RecordLodCoarsening(benchmark::State& state, const FractalTerrain& terrain,
     const float scale = terrain.scaleSlider.floatValue();
     const float water = terrain.waterSlider.floatValue();
     TerrainLod lod;
-    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.recipe.mesh.filterBilinearily);
+    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.recipe().mesh.filterBilinearily);
     std::atomic<bool> cancel{false};
     std::atomic<uint32_t> levelsDone{0};
     lod.prepareErrors(water, cancel, levelsDone);
@@ -89,7 +89,7 @@ void RecordLodCoarsening(benchmark::State& state, const FractalTerrain& terrain,
     // A level-l node is drawn at level l only beyond the distance at which its error shows as the
     // bound: K E, K = pixels per unit x off-axis factor / bound.
     const float errorToDistance =
-        PixelsPerUnit() * OffAxisFactor() / std::max(terrain.look.lodTolerance, 1e-3f);
+        PixelsPerUnit() * OffAxisFactor() / std::max(terrain.look().lodTolerance, 1e-3f);
     std::vector<float> ratios;
     for (uint32_t level = 1; level < lod.levelCount(); ++level) {
         const float levelCell = cell * static_cast<float>(1u << level);

@@ -35,7 +35,7 @@ struct Viewer {
         terrain.sourcePopup.selectItemAtIndex(0);
         terrain.chooseSourceImage(&terrain);
         terrain.subdivisionSlider.setIntValue(kStepsTo1024);
-        terrain.recipe.seed.keep(4711);
+        terrain.recipe().seed.keep(4711);
         terrain.rebuild(&terrain);
         if (terrain.heightMapSize != kMaxHeightMapSize) {
             throw std::runtime_error("the benchmark's terrain is not 1024 x 1024");
@@ -62,7 +62,7 @@ void BM_Undo(benchmark::State& state) {
     Viewer viewer;
     FractalTerrain& terrain = viewer.terrain;
     const std::vector<float> before = terrain.heightMap;
-    terrain.recipe.roughness.h = 1.5f; // the step undone: another map of the same size
+    terrain.recipe().roughness.h = 1.5f; // the step undone: another map of the same size
     terrain.rebuild(&terrain);
     viewer.frame();
     const auto undo = [&] {

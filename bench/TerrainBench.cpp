@@ -61,8 +61,8 @@ FractalTerrain& LargestTerrain() {
             throw std::runtime_error("the terrain did not build a 1024 x 1024 height map");
         }
     }
-    terrain.look.renderMode = kTerrainTexturing;
-    terrain.look.levelOfDetail = false;
+    terrain.look().renderMode = kTerrainTexturing;
+    terrain.look().levelOfDetail = false;
     globalSettings.disableVFC = 0;
     world.simulation->resetCamera();
     scene->render(); // loads the grid on first use
@@ -255,8 +255,8 @@ void StartPose() {
 
 // The 1024 map built again with or without the noise of each step at its own level.
 void RebuildWithNoisePerLevel(FractalTerrain& terrain, bool perLevel) {
-    if (terrain.recipe.roughness.noisePerLevel != perLevel) {
-        terrain.recipe.roughness.noisePerLevel = perLevel;
+    if (terrain.recipe().roughness.noisePerLevel != perLevel) {
+        terrain.recipe().roughness.noisePerLevel = perLevel;
         terrain.rebuild(&terrain);
     }
 }
@@ -271,10 +271,10 @@ void BM_LevelOfDetailFrame(benchmark::State& state) {
     std::string suffix = tolerance == 1.0f ? "" : "_" + std::to_string(state.range(0)) + "px";
     suffix += state.range(1) != 0 ? "_noise_per_level" : "";
     auto lodFrame = [&] {
-        terrain.look.levelOfDetail = true;
-        terrain.look.lodTolerance = tolerance;
+        terrain.look().levelOfDetail = true;
+        terrain.look().lodTolerance = tolerance;
         TerrainFrame();
-        terrain.look.levelOfDetail = false;
+        terrain.look().levelOfDetail = false;
     };
     double worstRatio = 0.0, worstMean = 0.0, worstOver = 0.0;
     std::string detail;
@@ -330,8 +330,8 @@ void BM_LevelOfDetailFlight(benchmark::State& state) {
     FractalTerrain& terrain = LargestTerrain();
     constexpr int kFrames = 300;
     std::vector<double> milliseconds;
-    terrain.look.levelOfDetail = true;
-    terrain.look.lodTolerance = 1.0f;
+    terrain.look().levelOfDetail = true;
+    terrain.look().lodTolerance = 1.0f;
     for (auto _ : state) {
         milliseconds.clear();
         for (int frame = 0; frame < kFrames; ++frame) {
@@ -345,7 +345,7 @@ void BM_LevelOfDetailFlight(benchmark::State& state) {
             milliseconds.push_back(elapsed.count());
         }
     }
-    terrain.look.levelOfDetail = false;
+    terrain.look().levelOfDetail = false;
     std::vector<double> sorted = milliseconds;
     std::nth_element(sorted.begin(), sorted.begin() + kFrames / 2, sorted.end());
     const double median = sorted[kFrames / 2];
@@ -359,7 +359,7 @@ void BM_LevelOfDetailFlight(benchmark::State& state) {
 void BM_LodSelection(benchmark::State& state) {
     FractalTerrain& terrain = LargestTerrain();
     TerrainLod lod;
-    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.recipe.mesh.filterBilinearily);
+    lod.setHeightMap(terrain.heightMap, terrain.heightMapSize, terrain.recipe().mesh.filterBilinearily);
     matrix44f modelview(1.0f);
     glGetFloatv(GL_MODELVIEW_MATRIX, &modelview[0][0]);
     float planes[6][4];

@@ -101,7 +101,7 @@ void ControlPanel::draw(float x, float width, float height) {
     drawRenderMode();
     drawSwitches();
     drawErosion();
-    DrawLayerControls(terrain_.splatRules, terrain_.look.overlayMap);
+    DrawLayerControls(terrain_.splatRules, terrain_.look().overlayMap);
     drawHistory();
     drawCameraButtons();
     drawInfo();
@@ -147,7 +147,7 @@ bool ControlPanel::runPendingActions() {
         action();
     }
     undo_.noteState(controlHeld_);
-    if (session_ != nullptr && undo_.history().isCurrent(terrain_.recipe, terrain_.shownRecipe())) {
+    if (session_ != nullptr && undo_.history().isCurrent(terrain_.recipe(), terrain_.shownRecipe())) {
         session_->keep(terrain_.shownRecipe());
     }
     return !actions.empty();
@@ -210,8 +210,8 @@ void ControlPanel::drawSubdivision() {
     placeItem("subdivision");
     ImGui::EndDisabled();
     drawTickMarks(slider);
-    if (ImGui::Checkbox("Large maps", &terrain_.recipe.largeMaps)) {
-        later([this] { terrain_.largeMapsChanged(&terrain_.recipe.largeMaps); });
+    if (ImGui::Checkbox("Large maps", &terrain_.recipe().largeMaps)) {
+        later([this] { terrain_.largeMapsChanged(&terrain_.recipe().largeMaps); });
     }
     placeItem("large-maps");
     if (terrain_.preparingMap()) {
@@ -269,7 +269,7 @@ void ControlPanel::drawGeneration() {
     Heading("Generation");
     drawSeed();
     const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) * 0.5f;
-    Roughness& fields = terrain_.recipe.roughness;
+    Roughness& fields = terrain_.recipe().roughness;
     LabelWithValue("Roughness h", FormatString("%.2f", static_cast<double>(fields.h)), half);
     ImGui::SameLine(half + ImGui::GetStyle().ItemSpacing.x + ImGui::GetStyle().WindowPadding.x);
     LabelWithValue("Amplitude f", FormatString("%.2f", static_cast<double>(fields.f)), half);
@@ -284,7 +284,7 @@ void ControlPanel::drawGeneration() {
 }
 
 void ControlPanel::drawSeed() {
-    TerrainSeed& seed = terrain_.recipe.seed;
+    TerrainSeed& seed = terrain_.recipe().seed;
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Seed");
     ImGui::SameLine();
@@ -317,7 +317,7 @@ void ControlPanel::drawSeed() {
     }
     placeItem("seed.keep");
     ImGui::SameLine(ImGui::GetContentRegionAvail().x * 0.5f + ImGui::GetStyle().ItemSpacing.x);
-    if (ImGui::Checkbox("Noise per level", &terrain_.recipe.roughness.noisePerLevel)) {
+    if (ImGui::Checkbox("Noise per level", &terrain_.recipe().roughness.noisePerLevel)) {
         later([this] { terrain_.rebuild(this); });
     }
     placeItem("noise-per-level");
@@ -333,10 +333,10 @@ bool ControlPanel::drawNoiseFactor(const char* id, float width, float& value, co
 
 void ControlPanel::drawRenderMode() {
     Heading("Render mode");
-    int mode = terrain_.look.renderMode;
+    int mode = terrain_.look().renderMode;
     for (int index = 0; index < static_cast<int>(kRenderModes.size()); ++index) {
         if (ImGui::RadioButton(kRenderModes[static_cast<size_t>(index)], &mode, index)) {
-            terrain_.look.renderMode = static_cast<uint8_t>(mode);
+            terrain_.look().renderMode = static_cast<uint8_t>(mode);
         }
         placeItem("mode." + std::to_string(index));
     }
@@ -344,26 +344,26 @@ void ControlPanel::drawRenderMode() {
 
 void ControlPanel::drawSwitches() {
     Heading("Display");
-    ImGui::Checkbox("Show height map", &terrain_.look.overlayHeightmap);
-    ImGui::Checkbox("Add wireframe", &terrain_.look.addWireframe);
-    if (ImGui::Checkbox("Bilinear filtering", &terrain_.recipe.mesh.filterBilinearily)) {
-        later([this] { terrain_.filter(&terrain_.recipe.mesh.filterBilinearily); });
+    ImGui::Checkbox("Show height map", &terrain_.look().overlayHeightmap);
+    ImGui::Checkbox("Add wireframe", &terrain_.look().addWireframe);
+    if (ImGui::Checkbox("Bilinear filtering", &terrain_.recipe().mesh.filterBilinearily)) {
+        later([this] { terrain_.filter(&terrain_.recipe().mesh.filterBilinearily); });
     }
     // A map beyond the largest grid has no other drawing.
-    const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.look.levelOfDetail;
+    const bool onlyLevelOfDetail = terrain_.drawsLevelOfDetail() && !terrain_.look().levelOfDetail;
     bool levelOfDetail = terrain_.drawsLevelOfDetail();
     ImGui::BeginDisabled(onlyLevelOfDetail);
     const float lineStart = ImGui::GetCursorPosX();
     const float lineWidth = ImGui::GetContentRegionAvail().x;
     if (ImGui::Checkbox("Level of detail", &levelOfDetail) && !onlyLevelOfDetail) {
-        terrain_.look.levelOfDetail = levelOfDetail;
+        terrain_.look().levelOfDetail = levelOfDetail;
     }
     ImGui::EndDisabled();
     placeItem("level-of-detail");
     ImGui::BeginDisabled(!terrain_.drawsLevelOfDetail());
-    ValueAtLineEnd(FormatString("error under %.1f px", static_cast<double>(terrain_.look.lodTolerance)),
+    ValueAtLineEnd(FormatString("error under %.1f px", static_cast<double>(terrain_.look().lodTolerance)),
                    lineStart, lineWidth);
-    ImGui::SliderFloat("##pixelError", &terrain_.look.lodTolerance, kLodToleranceRange.min,
+    ImGui::SliderFloat("##pixelError", &terrain_.look().lodTolerance, kLodToleranceRange.min,
                        kLodToleranceRange.max, "",
                        ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_Logarithmic);
     placeItem("pixel-error");
@@ -375,9 +375,9 @@ void ControlPanel::drawErosion() {
     const TerrainErosion& erosion = terrain_.erosion();
     const ErosionState state{erosion.running(), erosion.progress(), !erosion.masks().empty(),
                              erosion.masks().drained(), erosion.shown()};
-    switch (DrawErosionControls(terrain_.recipe.erosion, state, terrain_.look.overlayShows)) {
+    switch (DrawErosionControls(terrain_.recipe().erosion, state, terrain_.look().overlayShows)) {
     case ErosionAction::erode:
-        later([this] { terrain_.erode(&terrain_.recipe.erosion); });
+        later([this] { terrain_.erode(&terrain_.recipe().erosion); });
         break;
     case ErosionAction::apply:
         later([this] { terrain_.applyErosion(this); });
@@ -479,7 +479,7 @@ void ControlPanel::drawCameraState() {
 
 void ControlPanel::drawLegend() {
     constexpr uint8_t kHeightColourMode = 2;
-    if (terrain_.look.renderMode != kHeightColourMode) {
+    if (terrain_.look().renderMode != kHeightColourMode) {
         return;
     }
     if (!legend_) {

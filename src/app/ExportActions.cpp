@@ -85,7 +85,7 @@ void ExportActions::exportHeightMap() {
         return;
     }
     ExportSettings chosen = heightMapChoices_; // the save panel's, kept for the next export once saved
-    const float heightScale = terrain_.recipe.mesh.heightScale;
+    const float heightScale = terrain_.recipe().mesh.heightScale;
     const std::vector<std::string> types = HeightMapOutputTypes(HeightMapOutputFor(chosen, heightScale));
     const bool masks = !terrain_.erosion().masks().empty(), drainage = terrain_.erosion().masks().drained();
     saveThrough(
@@ -125,9 +125,9 @@ void ExportActions::exportMesh(const SimplifyTarget& simplify) {
         [this, simplify](const std::string& path) {
             const HeightMapView map{terrain_.heightMap, terrain_.heightMapSize};
             if (simplify.simplifies()) {
-                ExportSimplifiedMesh(path, map, terrain_.recipe.mesh, simplify);
+                ExportSimplifiedMesh(path, map, terrain_.recipe().mesh, simplify);
             } else {
-                ExportMesh(path, map, terrain_.recipe.mesh);
+                ExportMesh(path, map, terrain_.recipe().mesh);
             }
             ExportSettings output;
             output.mesh = simplify;
@@ -178,7 +178,7 @@ void ExportActions::exportNormalMap(const NormalMapFormat& format) {
         return;
     }
     saveThrough("map", "terrain-normals.png", kPngTypes, [this, format](const std::string& path) {
-        WriteNormalMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh, format);
+        WriteNormalMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe().mesh, format);
         ExportSettings output;
         output.normalMap = format;
         writeRecipeBeside(path, ExportKind::heightMap, output, terrain_.heightMapSize);
@@ -190,7 +190,7 @@ void ExportActions::exportColourMap() {
         return;
     }
     saveThrough("map", "terrain-colours.png", kPngTypes, [this](const std::string& path) {
-        WriteColourMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe.mesh,
+        WriteColourMap(path, {terrain_.heightMap, terrain_.heightMapSize}, terrain_.recipe().mesh,
                        LoadColourMapTextures(path));
         writeRecipeBeside(path, ExportKind::heightMap, {}, terrain_.heightMapSize);
     });

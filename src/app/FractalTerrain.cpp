@@ -26,13 +26,13 @@ int Log2Truncated(uint32_t value) {
 FractalTerrain::FractalTerrain() {
     gFractalTerrain = this;
     sourcePopup.titles = SourcePictureChooser::popupTitles();
-    subdivisionSlider.bind(recipe.subdivisionSteps);
+    subdivisionSlider.bind(recipe_.subdivisionSteps);
     // The recipe starts with some sea and a relief that reads at the start pose. Each build fits the
     // scale's range to the map's heights (fitScaleToHeights).
-    waterSlider.bind(recipe.mesh.waterHeight);
+    waterSlider.bind(recipe_.mesh.waterHeight);
     waterSlider.minValue = kWaterHeightRange.min;
     waterSlider.maxValue = kWaterHeightRange.max;
-    scaleSlider.bind(recipe.mesh.heightScale);
+    scaleSlider.bind(recipe_.mesh.heightScale);
     scaleSlider.minValue = kHeightScaleRange.min;
     scaleSlider.maxValue = kHeightScaleRange.max;
 }
@@ -83,9 +83,9 @@ void FractalTerrain::chooseDroppedImage(const std::string& path) {
 }
 
 void FractalTerrain::installSourcePicture(SourcePicture picture) {
-    recipe.picture = SourcePictureChooser::isBuiltInEntry(sourcePopup.indexOfSelectedItem())
-                         ? RecipePicture{sourcePopup.titleOfSelectedItem(), "", ""}
-                         : RecipePicture{"", sourceImagePath, picture.sha256};
+    recipe_.picture = SourcePictureChooser::isBuiltInEntry(sourcePopup.indexOfSelectedItem())
+                          ? RecipePicture{sourcePopup.titleOfSelectedItem(), "", ""}
+                          : RecipePicture{"", sourceImagePath, picture.sha256};
     sourceImageSize = picture.size;
     sourceImage = std::move(picture.samples);
 }
@@ -96,7 +96,7 @@ void FractalTerrain::fitSubdivisionSlider() {
 }
 
 void FractalTerrain::fitSubdivisionRange() {
-    SubdivisionRange range = SubdivisionRangeForSize(sourceImageSize, recipe.largeMaps);
+    SubdivisionRange range = SubdivisionRangeForSize(sourceImageSize, recipe_.largeMaps);
     subdivisionSlider.minValue = range.minValue;
     subdivisionSlider.maxValue = range.maxValue;
     subdivisionSlider.numberOfTickMarks =
@@ -107,13 +107,13 @@ void FractalTerrain::fitSubdivisionRange() {
 
 void FractalTerrain::largeMapsChanged(const void* /*sender*/) {
     fitSubdivisionRange();
-    if (heightMapSize != 0 && heightMapSize != (uint32_t{sourceImageSize} << recipe.subdivisionSteps)) {
+    if (heightMapSize != 0 && heightMapSize != (uint32_t{sourceImageSize} << recipe_.subdivisionSteps)) {
         rebuild(this);
     }
 }
 
 bool FractalTerrain::fractalSubdivision() {
-    recipe.seed.forBuild(std::time(nullptr));
+    recipe_.seed.forBuild(std::time(nullptr));
     return subdivideRecipe();
 }
 
@@ -121,12 +121,12 @@ bool FractalTerrain::fractalSubdivision() {
 // before one is made here.
 bool FractalTerrain::subdivideRecipe() {
     handOver_.cancel();
-    const uint32_t side = uint32_t{sourceImageSize} << recipe.subdivisionSteps;
+    const uint32_t side = uint32_t{sourceImageSize} << recipe_.subdivisionSteps;
     if (side > kMaxHeightMapSize) {
         subdivideBesideTheView(static_cast<uint16_t>(side));
         return false;
     }
-    SubdividedHeightMap result = subdivision_.run(recipe, sourceImage, sourceImageSize);
+    SubdividedHeightMap result = subdivision_.run(recipe_, sourceImage, sourceImageSize);
     heightMap = std::move(result.samples);
     heightMapSize = result.size;
     generationTimingField.stringValue = subdivision_.timingText();
@@ -137,12 +137,12 @@ bool FractalTerrain::subdivideRecipe() {
 // drawn and its erosion stopped (its result would replace the map on its way).
 void FractalTerrain::subdivideBesideTheView(uint16_t side) {
     erosion_.cancel();
-    madeRecipe_ = recipe;
+    madeRecipe_ = recipe_;
     handOver_.startMaking(
-        [recipe = recipe, source = sourceImage, size = sourceImageSize](const std::atomic<bool>& cancel) {
-            return SubdivideForRecipe(recipe, source, size, &cancel).samples;
+        [recipe_ = recipe_, source = sourceImage, size = sourceImageSize](const std::atomic<bool>& cancel) {
+            return SubdivideForRecipe(recipe_, source, size, &cancel).samples;
         },
-        side, recipe.mesh.filterBilinearily, waterSlider.floatValue());
+        side, recipe_.mesh.filterBilinearily, waterSlider.floatValue());
 }
 
 // ---- Build ----
@@ -203,14 +203,14 @@ bool FractalTerrain::applyRecipe(const TerrainRecipe& wanted, const std::string&
     }
     selectRecipePicture(wanted.picture);
     installSourcePicture(std::move(*picture));
-    const RecipePicture installed = recipe.picture; // with the digest of the bytes read
-    recipe = wanted;
-    recipe.picture = installed;
+    const RecipePicture installed = recipe_.picture; // with the digest of the bytes read
+    recipe_ = wanted;
+    recipe_.picture = installed;
     fitSubdivisionRange();
     if (!resources_.created()) {
         resources_.create();
     }
-    recipe.seed.forRecordedBuild(std::time(nullptr));
+    recipe_.seed.forRecordedBuild(std::time(nullptr));
     if (subdivideRecipe()) {
         showSubdivided();
     }
@@ -233,7 +233,7 @@ void FractalTerrain::selectRecipePicture(const RecipePicture& picture) {
 }
 
 bool FractalTerrain::installRecipePicture(const RecipePicture& picture, const std::string& source) {
-    if (picture == recipe.picture && !sourceImage.empty()) {
+    if (picture == recipe_.picture && !sourceImage.empty()) {
         return true;
     }
     std::optional<SourcePicture> loaded = loadRecipePicture(picture, source);
@@ -259,7 +259,7 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
     }
     erosion_.cancel();
     if (cached != nullptr) {
-        recipe = settings;
+        recipe_ = settings;
         fitSubdivisionRange();
         heightMapSize = cached->size;
         erosion_.startFrom(cached->subdivided.empty() ? cached->heights : cached->subdivided);
@@ -270,13 +270,13 @@ bool FractalTerrain::restoreStep(const TerrainRecipe& settings, const TerrainRec
               {cached->flow, cached->deposition, cached->channels, cached->wear},
               cached->erosion});
     } else {
-        recipe = shown; // its erosion as it was shown, its seed as it was used
-        recipe.seed.restore(shown.seed.current(), false);
+        recipe_ = shown; // its erosion as it was shown, its seed as it was used
+        recipe_.seed.restore(shown.seed.current(), false);
         fitSubdivisionRange();
         if (subdivideRecipe()) {
             showSubdivided();
         }
-        recipe = settings; // the run started keeps the settings it started with
+        recipe_ = settings; // the run started keeps the settings it started with
     }
     erosion_.keepForCancel(heightMap);
     return true;
@@ -290,7 +290,7 @@ void FractalTerrain::showSizes() {
 void FractalTerrain::showSubdivided() {
     takeSubdivided();
     uploadHeightMap();
-    startErosion(recipe);
+    startErosion(recipe_);
 }
 
 void FractalTerrain::takeSubdivided() {
@@ -338,8 +338,8 @@ void FractalTerrain::openElevationData(const std::string& path) {
                                    "OK");
         return;
     }
-    recipe.mesh.heightScale = std::min(load.map->trueHeightScale, kHeightScaleRange.max);
-    recipe.mesh.waterHeight = 0.0f;
+    recipe_.mesh.heightScale = std::min(load.map->trueHeightScale, kHeightScaleRange.max);
+    recipe_.mesh.waterHeight = 0.0f;
     showOpenedMap(std::move(load.map->samples), load.map->side, path);
     load.map->samples.clear();
     shownElevation_ = std::move(load.map);
@@ -365,7 +365,7 @@ void FractalTerrain::showOpenedMap(std::vector<float> samples, uint16_t side, co
 void FractalTerrain::uploadHeightMap(MapHandOver::MakeLayers masks) {
     fitScaleToHeights();
     if (heightMapSize > kMaxHeightMapSize) {
-        handOver_.start(heightMap, heightMapSize, recipe.mesh.filterBilinearily, waterSlider.floatValue(),
+        handOver_.start(heightMap, heightMapSize, recipe_.mesh.filterBilinearily, waterSlider.floatValue(),
                         std::move(masks));
         return;
     }
@@ -374,7 +374,7 @@ void FractalTerrain::uploadHeightMap(MapHandOver::MakeLayers masks) {
     const auto began = std::chrono::steady_clock::now();
     resources_.uploadHeightMap(heightMap, heightMapSize);
     uploadMilliseconds_ = MillisecondsSince(began);
-    drawing_.heightMapChanged(heightMap, heightMapSize, recipe.mesh.filterBilinearily);
+    drawing_.heightMapChanged(heightMap, heightMapSize, recipe_.mesh.filterBilinearily);
     drawnMapSize_ = heightMapSize;
     ++drawnRevision_;
     ++drawnMapRevision_;
@@ -384,8 +384,8 @@ void FractalTerrain::uploadHeightMap(MapHandOver::MakeLayers masks) {
 // the view, drawn with the errors before until then. The texture already holds the heights.
 void FractalTerrain::refreshLargeMapErrors() {
     if (drawnMapSize_ > kMaxHeightMapSize && !handOver_.busy() &&
-        !drawing_.lod().hasErrorsFor(waterSlider.floatValue(), recipe.mesh.filterBilinearily)) {
-        handOver_.startErrors(drawing_.lod().heights(), drawnMapSize_, recipe.mesh.filterBilinearily,
+        !drawing_.lod().hasErrorsFor(waterSlider.floatValue(), recipe_.mesh.filterBilinearily)) {
+        handOver_.startErrors(drawing_.lod().heights(), drawnMapSize_, recipe_.mesh.filterBilinearily,
                               waterSlider.floatValue());
     }
 }
@@ -427,11 +427,11 @@ void FractalTerrain::erode(const void* /*sender*/) {
         erosion_.keepForCancel(heightMap);
     }
     erosion_.cancel();
-    recipe.erosionSea.reset(); // a run asked for on screen drains to the water shown
-    if (!recipe.erosion.enabled()) {
+    recipe_.erosionSea.reset(); // a run asked for on screen drains to the water shown
+    if (!recipe_.erosion.enabled()) {
         show({erosion_.base(), {}, std::nullopt});
     }
-    startErosion(recipe);
+    startErosion(recipe_);
 }
 
 void FractalTerrain::startErosion(const TerrainRecipe& built) {
@@ -472,13 +472,13 @@ void FractalTerrain::collectErosion() {
 }
 
 TerrainRecipe FractalTerrain::shownRecipe() const {
-    TerrainRecipe shown = recipe;
+    TerrainRecipe shown = recipe_;
     shown.erosionSea.reset();
     if (const std::optional<AppliedErosion>& applied = erosion_.shown()) {
         shown.erosion = applied->settings;
         shown.erosion.steps = applied->steps;
         // The sea the run drained to is kept apart, and only where the water has moved since.
-        const float sea = std::exchange(shown.erosion.waterLevel, recipe.erosion.waterLevel);
+        const float sea = std::exchange(shown.erosion.waterLevel, recipe_.erosion.waterLevel);
         if (shown.erosion.drainage && sea != shown.mesh.waterHeight) {
             shown.erosionSea = sea;
         }
@@ -494,16 +494,16 @@ SplatInputs FractalTerrain::splatInputs() const {
         return m.size() == heightMap.size() ? std::span<const float>(m) : std::span<const float>();
     };
     return {{heightMap, heightMapSize},
-            recipe.mesh,
+            recipe_.mesh,
             mask(erosion_.masks().flow),
             mask(erosion_.masks().deposition)};
 }
 
 GLuint FractalTerrain::overlayTexture() const {
-    if (look.overlayMap != MapOverlay::off && mapOverlay_.name() != 0) {
+    if (look_.overlayMap != MapOverlay::off && mapOverlay_.name() != 0) {
         return mapOverlay_.name();
     }
-    return resources_.overlayTexture(erosion_.masks().empty() ? TerrainOverlay::heights : look.overlayShows);
+    return resources_.overlayTexture(erosion_.masks().empty() ? TerrainOverlay::heights : look_.overlayShows);
 }
 
 void FractalTerrain::cancelErosion(const void* /*sender*/) {
@@ -521,7 +521,7 @@ void FractalTerrain::prepareForRebuilds() {
 }
 
 void FractalTerrain::filter(const void* /*sender*/) {
-    resources_.applyFilter(recipe.mesh.filterBilinearily);
+    resources_.applyFilter(recipe_.mesh.filterBilinearily);
 }
 
 // ---- Drawing ----
@@ -536,15 +536,15 @@ size_t FractalTerrain::meshIndexForCurrentSize() const {
 }
 
 bool FractalTerrain::drawsLevelOfDetail() const {
-    return look.levelOfDetail || heightMapSize > kMaxHeightMapSize;
+    return look_.levelOfDetail || heightMapSize > kMaxHeightMapSize;
 }
 
 TerrainLook FractalTerrain::frameLook() const {
-    return {look,
+    return {look_,
             waterSlider.floatValue(),
             scaleSlider.floatValue(),
-            recipe.mesh.filterBilinearily,
-            look.levelOfDetail || drawnMapSize_ > kMaxHeightMapSize,
+            recipe_.mesh.filterBilinearily,
+            look_.levelOfDetail || drawnMapSize_ > kMaxHeightMapSize,
             handOver_.busy()};
 }
 
@@ -560,7 +560,7 @@ void FractalTerrain::render() {
         drawnLook_ = now;
         ++drawnRevision_;
     }
-    mapOverlay_.update(look.overlayMap, splatInputs(), splatRules, drawnRevision_);
+    mapOverlay_.update(look_.overlayMap, splatInputs(), splatRules, drawnRevision_);
     drawing_.draw(drawnLook_, meshIndexForCurrentSize(), overlayTexture(), drawnMapSize_);
     frameTimingField.stringValue = frameTimingText(Timer(false));
 }

@@ -76,7 +76,7 @@ class FractalTerrain : public SceneNode {
     // Work that makes later rebuilds quicker, for a moment when no frame waits (after the first).
     void prepareForRebuilds();
     void filter(const void* sender);
-    // recipe.largeMaps changed: the steps slider's range follows, and a map it no longer allows is rebuilt
+    // recipe().largeMaps changed: the steps slider's range follows, and a map it no longer allows is rebuilt
     // at the largest steps it does.
     void largeMapsChanged(const void* sender);
     void stopCamera(const void* sender);
@@ -104,17 +104,21 @@ class FractalTerrain : public SceneNode {
     TextField waterField;
     TextField scaleField;
 
-    // Every setting that makes the terrain: the installed picture, recipe.subdivisionSteps, the noise
-    // (recipe.roughness.h and .f), the seed of the build on screen (the clock's unless kept), the
-    // erosion, and recipe.mesh's waterHeight, heightScale and filterBilinearily.
-    TerrainRecipe recipe;
+    // Every setting that makes the terrain: the installed picture, the subdivision steps, the noise
+    // (roughness.h and .f), the seed of the build on screen (the clock's unless kept), the erosion, and
+    // the mesh's waterHeight, heightScale and filterBilinearily. The panel's controls write it; the
+    // sliders are bound to it, so it stays where the terrain is.
+    TerrainRecipe& recipe() { return recipe_; }
+    const TerrainRecipe& recipe() const { return recipe_; }
     // Terrain state, public by design under these names: the drawing, the exports and the panel read it.
     std::vector<float> sourceImage;
     uint16_t sourceImageSize = 0;
     uint16_t heightMapSize = 0;
     std::string sourceImagePath;
-    // The render mode, the overlay, the added wireframe and the level of detail.
-    RenderChoices look;
+    // The render mode, the overlay, the added wireframe and the level of detail: the panel's to change,
+    // each frame's to read.
+    RenderChoices& look() { return look_; }
+    const RenderChoices& look() const { return look_; }
     // The splat map's layers, for its export and the overlay (the Layers section).
     SplatRules splatRules;
     // The map on screen with its masks, as the splat, normal and colour maps take it.
@@ -129,7 +133,7 @@ class FractalTerrain : public SceneNode {
     const TerrainMeshCache::Entries& terrainMeshes() const { return meshes_.entries(); }
     // The sizes shown in infoField, as numbers for the panel.
     const TerrainInfo& buildInfo() const { return buildInfo_; }
-    // Erosion after subdivision (recipe.erosion), off by default. It runs beside the view, which shows
+    // Erosion after subdivision (recipe().erosion), off by default. It runs beside the view, which shows
     // its map every few steps; the masks it left and the erosion of the map on screen are there.
     const TerrainErosion& erosion() const { return erosion_; }
     // The recipe that rebuilds the terrain on screen: its erosion the one shown (none, or the steps
@@ -188,7 +192,7 @@ class FractalTerrain : public SceneNode {
     bool subdivideRecipe();
     void subdivideBesideTheView(uint16_t side);
     void fitSubdivisionSlider();
-    // The slider's range for the picture and recipe.largeMaps, the steps kept where it still allows them.
+    // The slider's range for the picture and recipe().largeMaps, the steps kept where it still allows them.
     void fitSubdivisionRange();
     // Index into terrainMeshes of the grid for the current source size and steps.
     size_t meshIndexForCurrentSize() const;
@@ -206,6 +210,8 @@ class FractalTerrain : public SceneNode {
     void showOpenedMap(std::vector<float> samples, uint16_t side, const std::string& path);
     void fitScaleToHeights();
 
+    TerrainRecipe recipe_;
+    RenderChoices look_;
     SourcePictureChooser chooser_;
     TimedSubdivision subdivision_;
     TerrainGLResources resources_;

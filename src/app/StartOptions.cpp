@@ -5,7 +5,7 @@
 #include "terrain/RecipeFile.h"
 
 void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
-    terrain.recipe.largeMaps = options.largeMaps;
+    terrain.recipe().largeMaps = options.largeMaps;
     terrain.opening().setR16Layout(options.r16);
     terrain.opening().setElevationFit(options.elevationFit);
     terrain.opening().setElevationSide(options.elevationSide);
@@ -20,7 +20,7 @@ void ApplyStartOptions(FractalTerrain& terrain, const Options& options) {
                        static_cast<int>(terrain.subdivisionSlider.maxValue));
         }
     }
-    TerrainRecipe& recipe = terrain.recipe;
+    TerrainRecipe& recipe = terrain.recipe();
     recipe.roughness = options.roughness;
     recipe.erosion = options.erosion;
     recipe.mesh = options.mesh;

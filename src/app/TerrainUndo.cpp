@@ -10,7 +10,7 @@ bool TerrainUndo::noteState(bool controlHeld) {
     }
     restoring_ = false;
     const TerrainRecipe shown = terrain_.shownRecipe();
-    if (!history_.record(terrain_.recipe, shown)) {
+    if (!history_.record(terrain_.recipe(), shown)) {
         return false;
     }
     if (cache_.find(shown) == nullptr) {
@@ -21,7 +21,7 @@ bool TerrainUndo::noteState(bool controlHeld) {
 
 void TerrainUndo::undo() {
     const size_t from = history_.current();
-    const bool atCurrent = restoring_ || history_.isCurrent(terrain_.recipe, terrain_.shownRecipe());
+    const bool atCurrent = restoring_ || history_.isCurrent(terrain_.recipe(), terrain_.shownRecipe());
     go(from, atCurrent ? history_.undo() : history_.jumpTo(from));
 }
 

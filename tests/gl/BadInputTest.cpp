@@ -185,7 +185,7 @@ TEST(BadInput, BadPicturesAreAlertsThatChangeNothing) {
         testPlatform().openPanelAnswers.push_back(Write(folder / "previous.png", good));
         terrain.sourcePopup.selectItemAtIndex(4);
         terrain.chooseSourceImage(&terrain);
-        terrain.recipe.subdivisionSteps = 2;
+        terrain.recipe().subdivisionSteps = 2;
         terrain.rebuild(&terrain);
         const std::vector<float> samples = terrain.sourceImage;
         const std::vector<float> heightMap = terrain.heightMap;
@@ -201,7 +201,7 @@ TEST(BadInput, BadPicturesAreAlertsThatChangeNothing) {
             EXPECT_FALSE(alert.critical) << c.what;
             EXPECT_EQ(terrain.sourceImageSize, 32) << c.what;
             EXPECT_EQ(terrain.sourceImage, samples) << c.what;
-            EXPECT_EQ(terrain.recipe.subdivisionSteps, 2) << c.what;
+            EXPECT_EQ(terrain.recipe().subdivisionSteps, 2) << c.what;
             EXPECT_EQ(terrain.heightMapSize, 128) << c.what;
             EXPECT_EQ(terrain.heightMap, heightMap) << c.what;
         };

@@ -53,8 +53,8 @@ class ControlPanelGL : public testing::Test {
     }
     void TearDown() override {
         imgui.reset();
-        terrain->look.renderMode = 0;
-        terrain->recipe.mesh.filterBilinearily = false;
+        terrain->look().renderMode = 0;
+        terrain->recipe().mesh.filterBilinearily = false;
         terrain->filter(terrain);
     }
 
@@ -150,7 +150,7 @@ class ControlPanelGL : public testing::Test {
 TEST_F(ControlPanelGL, FilteringWaitsUntilTheHostRunsTheActionsAfterTheFrame) {
     ASSERT_EQ(heightTextureMinFilter(), GL_NEAREST);
     click("Bilinear filtering");
-    EXPECT_TRUE(terrain->recipe.mesh.filterBilinearily);
+    EXPECT_TRUE(terrain->recipe().mesh.filterBilinearily);
     EXPECT_TRUE(panel.hasPendingActions());
     EXPECT_EQ(heightTextureMinFilter(), GL_NEAREST);
     panel.runPendingActions();
@@ -162,7 +162,7 @@ TEST_F(ControlPanelGL, RenderModeChoicesWriteTheModeAtOnce) {
     const char* const modes[] = {"Wireframe", "Shading", "Height coding", "Terrain texturing"};
     for (int mode : {2, 1, 3, 0}) {
         click(modes[mode]);
-        EXPECT_EQ(terrain->look.renderMode, mode) << modes[mode];
+        EXPECT_EQ(terrain->look().renderMode, mode) << modes[mode];
     }
     EXPECT_FALSE(panel.hasPendingActions());
 }
@@ -176,7 +176,7 @@ TEST_F(ControlPanelGL, RecordedLayoutLeadsTheMouseOntoTheControls) {
     EXPECT_EQ(ReadLayout(path)["panel"], whole);
     for (int mode : {2, 0, 3, 1}) {
         ASSERT_TRUE(clickLaidOut(path, "mode." + std::to_string(mode)));
-        EXPECT_EQ(terrain->look.renderMode, mode);
+        EXPECT_EQ(terrain->look().renderMode, mode);
     }
     // The entries are laid out only while the popup is open.
     EXPECT_FALSE(ReadLayout(path).contains("source.1"));
@@ -201,7 +201,7 @@ TEST_F(ControlPanelGL, EachStepTickSelectsItsStepAndRunsOneRebuild) {
     for (int steps : {maximum, minimum + 1, minimum}) { // the last one is where it started
         SCOPED_TRACE(steps);
         ASSERT_TRUE(clickLaidOut(path, "steps." + std::to_string(steps)));
-        EXPECT_EQ(terrain->recipe.subdivisionSteps, steps);
+        EXPECT_EQ(terrain->recipe().subdivisionSteps, steps);
         EXPECT_TRUE(panel.runPendingActions());
         EXPECT_EQ(terrain->heightMapSize, terrain->sourceImageSize << steps);
         EXPECT_FALSE(panel.runPendingActions());
@@ -210,13 +210,13 @@ TEST_F(ControlPanelGL, EachStepTickSelectsItsStepAndRunsOneRebuild) {
 }
 
 TEST_F(ControlPanelGL, ShowsTheWaterAndScaleValuesInTheirFields) {
-    const MeshSettings before = terrain->recipe.mesh;
+    const MeshSettings before = terrain->recipe().mesh;
     terrain->waterSlider.setDoubleValue(0.3);
     terrain->scaleSlider.setDoubleValue(42.0);
     frame(ImVec2(0, 0), false);
     EXPECT_EQ(terrain->waterField.stringValue, "0.30");
     EXPECT_EQ(terrain->scaleField.stringValue, "42.00");
-    terrain->recipe.mesh = before;
+    terrain->recipe().mesh = before;
 }
 
 // The built-in picture at one subdivision step with a kept seed; restores the start state after.
@@ -229,10 +229,10 @@ class ControlPanelSeedGL : public ControlPanelGL {
         terrain->subdivisionSlider.setIntValue(1);
     }
     void TearDown() override {
-        terrain->recipe.seed.release();
-        terrain->recipe.roughness.h = 1.0f;
-        terrain->recipe.roughness.f = 0.5f;
-        terrain->recipe.roughness.noisePerLevel = false;
+        terrain->recipe().seed.release();
+        terrain->recipe().roughness.h = 1.0f;
+        terrain->recipe().roughness.f = 0.5f;
+        terrain->recipe().roughness.noisePerLevel = false;
         terrain->subdivisionSlider.setIntValue(0);
         terrain->rebuild(terrain);
         ControlPanelGL::TearDown();
@@ -251,14 +251,14 @@ constexpr float kSeedFieldInset = 80.0f;
 TEST_F(ControlPanelSeedGL, ATypedSeedRebuildsTheSameMapEveryTimeAndNewSeedAnother) {
     type("##seed", kSeedFieldInset, "12345");
     const std::vector<float> first = rebuiltMap();
-    EXPECT_EQ(terrain->recipe.seed.current(), 12345);
-    EXPECT_TRUE(terrain->recipe.seed.kept());
+    EXPECT_EQ(terrain->recipe().seed.current(), 12345);
+    EXPECT_TRUE(terrain->recipe().seed.kept());
     frame(ImVec2(0, 0), false);
     EXPECT_EQ(terrain->heightMapSize, 2 * terrain->sourceImageSize);
 
     click("New seed", kPanelWidth - 30.0f);
     const std::vector<float> other = rebuiltMap();
-    EXPECT_NE(terrain->recipe.seed.current(), 12345);
+    EXPECT_NE(terrain->recipe().seed.current(), 12345);
     EXPECT_NE(other, first);
 
     int32_t unrelated = -7;
@@ -270,24 +270,24 @@ TEST_F(ControlPanelSeedGL, ATypedSeedRebuildsTheSameMapEveryTimeAndNewSeedAnothe
 TEST_F(ControlPanelSeedGL, ARefusedSeedIsExplainedAndBuildsNothing) {
     type("##seed", kSeedFieldInset, "2147483647");
     EXPECT_FALSE(panel.hasPendingActions());
-    EXPECT_FALSE(terrain->recipe.seed.kept());
+    EXPECT_FALSE(terrain->recipe().seed.kept());
     EXPECT_EQ(panel.seedError(), "The seed must be a whole number from 1 to 2147483646.");
     type("##seed", kSeedFieldInset, "99");
     rebuiltMap();
     EXPECT_EQ(panel.seedError(), "");
-    EXPECT_EQ(terrain->recipe.seed.current(), 99);
+    EXPECT_EQ(terrain->recipe().seed.current(), 99);
 }
 
 TEST_F(ControlPanelSeedGL, WithoutAKeptSeedEveryBuildTakesTheClock) {
     click("New seed", kPanelWidth - 30.0f);
     rebuiltMap();
     click("Keep seed");
-    EXPECT_FALSE(terrain->recipe.seed.kept());
+    EXPECT_FALSE(terrain->recipe().seed.kept());
     const int32_t before = static_cast<int32_t>(std::time(nullptr));
     terrain->rebuild(terrain);
     const int32_t after = static_cast<int32_t>(std::time(nullptr));
-    EXPECT_GE(terrain->recipe.seed.current(), before);
-    EXPECT_LE(terrain->recipe.seed.current(), after);
+    EXPECT_GE(terrain->recipe().seed.current(), before);
+    EXPECT_LE(terrain->recipe().seed.current(), after);
 }
 
 // Each noise slider rebuilds with the value the user let go at, on the same kept seed.
@@ -299,15 +299,15 @@ TEST_F(ControlPanelSeedGL, RoughnessAndAmplitudeSlidersRebuildWithTheirValue) {
     };
     const Case cases[] = {{"##roughness", 30.0f, &Roughness::h},
                           {"##amplitude", kPanelWidth - 30.0f, &Roughness::f}};
-    terrain->recipe.seed.keep(777);
+    terrain->recipe().seed.keep(777);
     terrain->rebuild(terrain);
     const std::vector<float> standard = terrain->heightMap;
     for (const Case& c : cases) {
-        const float before = terrain->recipe.roughness.*c.factor;
+        const float before = terrain->recipe().roughness.*c.factor;
         click(c.id, c.inset);
-        EXPECT_NE(terrain->recipe.roughness.*c.factor, before) << c.id;
+        EXPECT_NE(terrain->recipe().roughness.*c.factor, before) << c.id;
         EXPECT_NE(rebuiltMap(), standard) << c.id;
-        terrain->recipe.roughness.*c.factor = before;
+        terrain->recipe().roughness.*c.factor = before;
         terrain->rebuild(terrain);
         EXPECT_EQ(terrain->heightMap, standard) << c.id;
     }
@@ -315,14 +315,14 @@ TEST_F(ControlPanelSeedGL, RoughnessAndAmplitudeSlidersRebuildWithTheirValue) {
 
 TEST_F(ControlPanelSeedGL, NoisePerLevelSwitchRebuildsAndSwitchingBackGivesTheSameMap) {
     terrain->subdivisionSlider.setIntValue(2); // with one step both exponents agree
-    terrain->recipe.seed.keep(4242);
+    terrain->recipe().seed.keep(4242);
     terrain->rebuild(terrain);
     const std::vector<float> standard = terrain->heightMap;
     click("Noise per level", kPanelWidth - 120.0f);
-    EXPECT_TRUE(terrain->recipe.roughness.noisePerLevel);
+    EXPECT_TRUE(terrain->recipe().roughness.noisePerLevel);
     EXPECT_NE(rebuiltMap(), standard);
     click("Noise per level", kPanelWidth - 120.0f);
-    EXPECT_FALSE(terrain->recipe.roughness.noisePerLevel);
+    EXPECT_FALSE(terrain->recipe().roughness.noisePerLevel);
     EXPECT_EQ(rebuiltMap(), standard);
 }
 
@@ -559,14 +559,14 @@ bool FramesUntilSample(const std::function<void()>& frame, const ControlPanel& p
 }
 
 bool ControlPanelGL::shadedUntilSampled(ImVec2 pointer) {
-    terrain->look.renderMode = 1;
+    terrain->look().renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     return FramesUntilSample([&] { drawAt(pointer); }, panel, true);
 }
 
 // The depth under the pointer, read back before the panel is drawn, names the map sample there.
 TEST_F(ControlPanelGL, ThePointerShowsTheMapSampleAndHeightUnderIt) {
-    terrain->look.renderMode = 1;
+    terrain->look().renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
     ASSERT_TRUE(FramesUntilSample([&] { frame(ImVec2(470.0f, 400.0f), false); }, panel, true));
@@ -602,7 +602,7 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
     }
 
     void TearDown() override {
-        terrain->recipe.largeMaps = false;
+        terrain->recipe().largeMaps = false;
         terrain->largeMapsChanged(terrain);
         std::filesystem::remove(path);
         std::filesystem::remove(picture);
@@ -639,12 +639,12 @@ class PanelTextsGL : public ControlPanelGL, public testing::WithParamInterface<s
             ImGui::Render();
         };
         openLongNamedPicture();
-        terrain->look.renderMode = 1;
+        terrain->look().renderMode = 1;
         SharedTerrainWorld().simulation->resetCamera();
         scene->render();
         ASSERT_TRUE(FramesUntilSample(frameAt, panel, true));
         for (const bool largeMaps : {false, true}) {
-            terrain->recipe.largeMaps = largeMaps;
+            terrain->recipe().largeMaps = largeMaps;
             terrain->largeMapsChanged(terrain);
             ImGuiWindow* window = ImGui::FindWindowByName("Fractal Terrain");
             ASSERT_NE(window, nullptr);
@@ -707,7 +707,7 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, PanelTextsGL,
 // still, a depth buffer cleared under the pointer changes nothing; the frame that moves the pointer
 // still shows the last sample, and a later one the new reading (nothing, over the cleared depth).
 TEST_F(ControlPanelGL, ThePointerReadsTheDepthOnlyAfterAMoveAndALaterFrame) {
-    terrain->look.renderMode = 1;
+    terrain->look().renderMode = 1;
     SharedTerrainWorld().simulation->resetCamera();
     scene->render();
     const ImVec2 still(470.0f, 400.0f);
@@ -755,7 +755,7 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt)
          },
          atItsPlace},
     };
-    const MeshSettings mesh = terrain->recipe.mesh;
+    const MeshSettings mesh = terrain->recipe().mesh;
     const int steps = terrain->subdivisionSlider.intValue();
     const ImVec2 still(470.0f, 400.0f);
     auto drawnFrame = [&] { drawAt(still); };
@@ -772,7 +772,7 @@ TEST_F(ControlPanelGL, ThePointerReadsTheDepthAgainWhenTheTerrainChangesUnderIt)
         EXPECT_TRUE(panel.underPointer() && change.shown(*panel.underPointer()))
             << "still the point of the surface before, at " << before.sceneX << ", " << before.sceneY;
     }
-    terrain->recipe.mesh = mesh;
+    terrain->recipe().mesh = mesh;
     terrain->subdivisionSlider.setIntValue(steps);
     terrain->rebuild(terrain);
 }
@@ -873,8 +873,8 @@ TEST_F(ControlPanelGL, WhileALargeMapIsOnItsWayThePointerReadsOnlyTheMapDrawn) {
     const ImVec2 still(470.0f, 400.0f);
     auto drawnFrame = [&] { drawAt(still); };
     ASSERT_TRUE(shadedUntilSampled(still));
-    terrain->recipe.largeMaps = true;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->recipe().largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
     const int source = terrain->heightMapSize >> steps;
     int large = steps;
     while ((source << large) <= kMaxHeightMapSize) {
@@ -899,7 +899,7 @@ TEST_F(ControlPanelGL, WhileALargeMapIsOnItsWayThePointerReadsOnlyTheMapDrawn) {
     // The opened slope first: its frames are quick, and it is the map drawn while the rough one is made.
     const Way ways[] = {{"opened",
                          [&] {
-                             terrain->r16Layout = {openedSide, {0.0f, 0.5f}};
+                             terrain->opening().setR16Layout({openedSide, {0.0f, 0.5f}});
                              terrain->openHeightMap(opened.string());
                          },
                          false},
@@ -941,9 +941,9 @@ TEST_F(ControlPanelGL, WhileALargeMapIsOnItsWayThePointerReadsOnlyTheMapDrawn) {
         EXPECT_EQ(sample.height, terrain->heightMap[static_cast<size_t>(sample.row) * n + sample.column]);
     }
     std::filesystem::remove(opened);
-    terrain->r16Layout = {};
-    terrain->recipe.largeMaps = false;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->opening().setR16Layout({});
+    terrain->recipe().largeMaps = false;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
     terrain->subdivisionSlider.setIntValue(steps);
     terrain->rebuild(&terrain->subdivisionSlider);
 }

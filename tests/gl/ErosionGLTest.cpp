@@ -44,8 +44,8 @@ class ErosionGL : public testing::Test {
     }
     void TearDown() override {
         terrain->cancelErosion(this);
-        terrain->recipe.erosion = ErosionSettings{};
-        terrain->look.overlayShows = TerrainOverlay::heights;
+        terrain->recipe().erosion = ErosionSettings{};
+        terrain->look().overlayShows = TerrainOverlay::heights;
         terrain->rebuild(this);
     }
 
@@ -69,7 +69,7 @@ class ErosionGL : public testing::Test {
     }
 
     std::vector<float> erodedFor(const std::vector<float>& subdivided, int steps) const {
-        ErosionSettings settings = terrain->recipe.erosion;
+        ErosionSettings settings = terrain->recipe().erosion;
         settings.steps = steps;
         return ErodeHeightMap(subdivided, terrain->heightMapSize, settings, 1)->heights;
     }
@@ -80,12 +80,12 @@ class ErosionGL : public testing::Test {
 // With the clock's seed (the default), a switch of the erosion ticked and unticked again erodes the
 // map that is there and then brings it back bit for bit: it never subdivides anew.
 TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
-    ASSERT_FALSE(terrain->recipe.seed.kept());
+    ASSERT_FALSE(terrain->recipe().seed.kept());
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     EXPECT_EQ(ErosionStatusText(terrain->erosion().shown(), std::nullopt), "not eroded");
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = 20;
+    terrain->recipe().erosion.hydraulic = true;
+    terrain->recipe().erosion.steps = 20;
     terrain->erode(this);
     renderUntilEroded();
     const std::vector<float> eroded = terrain->heightMap;
@@ -93,7 +93,7 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
     ASSERT_TRUE(terrain->erosion().shown());
     EXPECT_EQ(ErosionStatusText(terrain->erosion().shown(), std::nullopt), "eroded: hydraulic, 20 steps");
 
-    terrain->recipe.erosion.hydraulic = false;
+    terrain->recipe().erosion.hydraulic = false;
     terrain->erode(this);
     EXPECT_FALSE(terrain->erosion().running());
     terrain->render();
@@ -102,7 +102,7 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
     EXPECT_FALSE(terrain->erosion().shown());
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), subdivided);
 
-    terrain->recipe.erosion.hydraulic = true;
+    terrain->recipe().erosion.hydraulic = true;
     terrain->erode(this);
     renderUntilEroded();
     EXPECT_EQ(terrain->heightMap, eroded);
@@ -111,8 +111,8 @@ TEST_F(ErosionGL, ErosionControlsKeepTheSubdivision) {
 // An export asked for while the terrain erodes is refused with the reason; nothing is written,
 // not even the save panel shown. Once the run is done, the export takes the eroded map.
 TEST_F(ErosionGL, ExportDuringARunIsRefused) {
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
+    terrain->recipe().erosion.hydraulic = true;
+    terrain->recipe().erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     ASSERT_TRUE(terrain->erosion().running());
     testPlatform().clear();
@@ -128,12 +128,12 @@ TEST_F(ErosionGL, ExportDuringARunIsRefused) {
 
 // Cancel brings back the eroded terrain that was on screen before the run, masks and all.
 TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
-    terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
-    terrain->recipe.erosion.steps = 5;
+    terrain->recipe().erosion.hydraulic = terrain->recipe().erosion.thermal = true;
+    terrain->recipe().erosion.steps = 5;
     terrain->rebuild(this);
     renderUntilEroded();
     const std::vector<float> before = terrain->heightMap, flow = terrain->erosion().masks().flow;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
+    terrain->recipe().erosion.steps = int(kErosionStepsRange.max);
     terrain->erode(this);
     waitForAStep();
     EXPECT_EQ(
@@ -151,8 +151,8 @@ TEST_F(ErosionGL, CancelRestoresTheTerrainOnScreen) {
 
 // Apply stops the run and keeps the map of the steps it had done, with its masks.
 TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
+    terrain->recipe().erosion.hydraulic = true;
+    terrain->recipe().erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     waitForAStep();
@@ -166,7 +166,7 @@ TEST_F(ErosionGL, ApplyKeepsAStoppedRun) {
 }
 
 TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
-    EXPECT_FALSE(terrain->recipe.erosion.enabled());
+    EXPECT_FALSE(terrain->recipe().erosion.enabled());
     terrain->rebuild(this);
     EXPECT_FALSE(terrain->erosion().running());
     terrain->render();
@@ -176,14 +176,14 @@ TEST_F(ErosionGL, OffByDefaultLeavesTheSubdividedMap) {
 }
 
 TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
-    terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
+    terrain->recipe().erosion.hydraulic = terrain->recipe().erosion.thermal = true;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     EXPECT_TRUE(terrain->erosion().running());
     EXPECT_EQ(BoundTexels(terrain->graphics().heightTextureName(), terrain->heightMapSize), subdivided);
     renderUntilEroded();
 
-    const auto expected = ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe.erosion, 1);
+    const auto expected = ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe().erosion, 1);
     ASSERT_TRUE(expected);
     EXPECT_NE(terrain->heightMap, subdivided);
     EXPECT_EQ(terrain->heightMap, expected->heights);
@@ -194,7 +194,7 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
 
     // The overlay can show either mask instead of the heights, scaled into [0, 1].
     for (TerrainOverlay overlay : {TerrainOverlay::flow, TerrainOverlay::deposition}) {
-        terrain->look.overlayShows = overlay;
+        terrain->look().overlayShows = overlay;
         const GLuint texture = terrain->overlayTexture();
         EXPECT_NE(texture, terrain->graphics().heightTextureName());
         const std::vector<float> texels = BoundTexels(texture, terrain->heightMapSize);
@@ -208,7 +208,7 @@ TEST_F(ErosionGL, ShowsTheSubdividedMapUntilTheErodedOneIsDone) {
 // The File section exports the terrain as it is shown: the eroded map, exactly (float TIFF), and
 // the masks beside it.
 TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
-    terrain->recipe.erosion.hydraulic = terrain->recipe.erosion.thermal = true;
+    terrain->recipe().erosion.hydraulic = terrain->recipe().erosion.thermal = true;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     renderUntilEroded();
@@ -236,8 +236,8 @@ TEST_F(ErosionGL, ExportTakesTheErodedTerrainAndItsMasks) {
 // After the drainage the overlay also shows its channels and wear, each its own texture scaled
 // into [0, 1], and the height-map export writes all four masks beside the map.
 TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
-    terrain->recipe.erosion.drainage = true;
-    terrain->recipe.erosion.steps = 5;
+    terrain->recipe().erosion.drainage = true;
+    terrain->recipe().erosion.steps = 5;
     terrain->rebuild(this);
     renderUntilEroded();
     ASSERT_TRUE(terrain->erosion().masks().drained());
@@ -245,7 +245,7 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
     std::vector<GLuint> textures;
     for (TerrainOverlay overlay :
          {TerrainOverlay::flow, TerrainOverlay::deposition, TerrainOverlay::channels, TerrainOverlay::wear}) {
-        terrain->look.overlayShows = overlay;
+        terrain->look().overlayShows = overlay;
         textures.push_back(terrain->overlayTexture());
         const std::vector<float> texels = BoundTexels(textures.back(), terrain->heightMapSize);
         const auto [low, high] = std::minmax_element(texels.begin(), texels.end());
@@ -272,9 +272,9 @@ TEST_F(ErosionGL, DrainageMasksInTheOverlayAndTheExport) {
 // The masks' textures hold the masks as the overlay shows them, whether they went up at once (a map
 // the grids draw) or came with a large map through the hand-over, a band of rows a frame.
 TEST_F(ErosionGL, TheMasksTexturesHoldTheShownMasksAtEverySide) {
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = 1;
-    terrain->recipe.largeMaps = true;
+    terrain->recipe().erosion.hydraulic = true;
+    terrain->recipe().erosion.steps = 1;
+    terrain->recipe().largeMaps = true;
     terrain->largeMapsChanged(this);
     for (const int steps : {1, 4}) {
         SCOPED_TRACE(steps);
@@ -295,12 +295,12 @@ TEST_F(ErosionGL, TheMasksTexturesHoldTheShownMasksAtEverySide) {
         const TerrainOverlay overlays[] = {TerrainOverlay::flow, TerrainOverlay::deposition,
                                            TerrainOverlay::channels, TerrainOverlay::wear};
         for (size_t i = 0; i < shown.size(); ++i) {
-            terrain->look.overlayShows = overlays[i];
+            terrain->look().overlayShows = overlays[i];
             EXPECT_EQ(BoundTexels(terrain->overlayTexture(), terrain->heightMapSize), shown[i])
                 << "mask " << i;
         }
     }
-    terrain->recipe.largeMaps = false;
+    terrain->recipe().largeMaps = false;
     terrain->largeMapsChanged(this);
 }
 
@@ -315,13 +315,13 @@ TEST_F(ErosionGL, TheRecipeBesideAnExportMakesItAgainInBatchMode) {
     for (const Case& c : {Case{"hydraulic", false, kWaterHeightRange.start},
                           Case{"drainage, water moved after", true, 0.6f}}) {
         SCOPED_TRACE(c.name);
-        terrain->recipe.mesh.waterHeight = kWaterHeightRange.start;
-        terrain->recipe.erosion.hydraulic = !c.drainage;
-        terrain->recipe.erosion.drainage = c.drainage;
-        terrain->recipe.erosion.steps = 6;
+        terrain->recipe().mesh.waterHeight = kWaterHeightRange.start;
+        terrain->recipe().erosion.hydraulic = !c.drainage;
+        terrain->recipe().erosion.drainage = c.drainage;
+        terrain->recipe().erosion.steps = 6;
         terrain->rebuild(this);
         renderUntilEroded();
-        terrain->recipe.mesh.waterHeight = c.waterAfterTheRun;
+        terrain->recipe().mesh.waterHeight = c.waterAfterTheRun;
         const TemporaryFolder folder;
         const std::string path = folder.file("eroded.tif");
         testPlatform().savePanelAnswers.push_back(path);
@@ -337,12 +337,12 @@ TEST_F(ErosionGL, TheRecipeBesideAnExportMakesItAgainInBatchMode) {
         EXPECT_EQ(LoadSourcePicture(again).picture->samples, terrain->heightMap);
         EXPECT_EQ(LoadSourcePicture(again).picture->sha256, LoadSourcePicture(path).picture->sha256);
     }
-    terrain->recipe.mesh.waterHeight = kWaterHeightRange.start;
+    terrain->recipe().mesh.waterHeight = kWaterHeightRange.start;
 }
 
 TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
+    terrain->recipe().erosion.hydraulic = true;
+    terrain->recipe().erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     ASSERT_TRUE(terrain->erosion().running());
@@ -356,17 +356,17 @@ TEST_F(ErosionGL, CancelKeepsTheSubdividedMap) {
 
 // A control changed during a run rebuilds: the run before is dropped, the new one shows.
 TEST_F(ErosionGL, AChangeDuringARunRestartsIt) {
-    terrain->recipe.erosion.hydraulic = true;
-    terrain->recipe.erosion.steps = int(kErosionStepsRange.max);
+    terrain->recipe().erosion.hydraulic = true;
+    terrain->recipe().erosion.steps = int(kErosionStepsRange.max);
     terrain->rebuild(this);
-    terrain->recipe.erosion.hydraulic = false;
-    terrain->recipe.erosion.thermal = true;
-    terrain->recipe.erosion.steps = 5;
+    terrain->recipe().erosion.hydraulic = false;
+    terrain->recipe().erosion.thermal = true;
+    terrain->recipe().erosion.steps = 5;
     terrain->rebuild(this);
     const std::vector<float> subdivided = terrain->heightMap;
     renderUntilEroded();
     EXPECT_EQ(terrain->heightMap,
-              ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe.erosion, 1)->heights);
+              ErodeHeightMap(subdivided, terrain->heightMapSize, terrain->recipe().erosion, 1)->heights);
 }
 
 } // namespace

@@ -43,12 +43,12 @@ class FractalTerrainGL : public testing::Test {
     }
     void TearDown() override {
         std::filesystem::remove_all(pictures);
-        terrain->look.renderMode = 0;
-        terrain->look.addWireframe = false;
-        terrain->recipe.mesh.filterBilinearily = false;
-        terrain->look.overlayMap = MapOverlay::off;
+        terrain->look().renderMode = 0;
+        terrain->look().addWireframe = false;
+        terrain->recipe().mesh.filterBilinearily = false;
+        terrain->look().overlayMap = MapOverlay::off;
         terrain->splatRules = {};
-        terrain->recipe.largeMaps = false;
+        terrain->recipe().largeMaps = false;
         terrain->largeMapsChanged(this);
     }
 
@@ -63,7 +63,7 @@ class FractalTerrainGL : public testing::Test {
         testPlatform().openPanelAnswers.push_back(path);
         terrain->sourcePopup.selectItemAtIndex(4);
         terrain->chooseSourceImage(&terrain->sourcePopup);
-        if (steps != terrain->recipe.subdivisionSteps) {
+        if (steps != terrain->recipe().subdivisionSteps) {
             terrain->subdivisionSlider.setIntValue(steps);
             terrain->rebuild(&terrain->subdivisionSlider);
         }
@@ -230,25 +230,25 @@ TEST_F(FractalTerrainGL, RebuildShowsSizesUploadsFloatsAndTellsEveryProgram) {
 TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetailOnly) {
     buildFrom(64, 4);
     ASSERT_EQ(terrain->subdivisionSlider.maxValue, 4.0); // off: up to 1024, as always
-    terrain->recipe.largeMaps = true;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->recipe().largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
     EXPECT_EQ(terrain->subdivisionSlider.maxValue, 7.0);
     EXPECT_EQ(terrain->subdivisionSlider.numberOfTickMarks, 8);
-    EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
+    EXPECT_EQ(terrain->recipe().subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
 
     const GLuint textureBefore = terrain->graphics().heightTextureName();
     terrain->subdivisionSlider.setIntValue(5);
-    terrain->recipe.subdivisionSteps = 5;
+    terrain->recipe().subdivisionSteps = 5;
     terrain->rebuild(&terrain->subdivisionSlider);
     drawUntilHandedOver(textureBefore, 1024);
     ASSERT_EQ(terrain->heightMapSize, 2048);
     EXPECT_EQ(terrain->infoField.stringValue, "64x64 pixel\n2048x2048 pixel\n4198401\n8388608");
     EXPECT_EQ(TextureWidth(terrain->graphics().heightTextureName()), 2048);
     EXPECT_TRUE(terrain->drawsLevelOfDetail());
-    EXPECT_FALSE(terrain->look.levelOfDetail); // the user's choice stays for smaller maps
-    terrain->look.renderMode = 1;
+    EXPECT_FALSE(terrain->look().levelOfDetail); // the user's choice stays for smaller maps
+    terrain->look().renderMode = 1;
     const GLuint primitives = drawFrame();
     EXPECT_EQ(terrain->lod().mapSize(), 2048u);
     EXPECT_EQ(primitives, terrain->trianglesDrawn().drawn);
@@ -264,10 +264,10 @@ TEST_F(FractalTerrainGL, LargeMapsWidenTheStepsAndAreDrawnThroughTheLevelOfDetai
     EXPECT_TRUE(figures.errorMilliseconds);
     EXPECT_FALSE(figures.erosionMilliseconds);
 
-    terrain->recipe.largeMaps = false; // a map the range no longer has is rebuilt at its largest steps
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->recipe().largeMaps = false; // a map the range no longer has is rebuilt at its largest steps
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
     EXPECT_EQ(terrain->subdivisionSlider.maxValue, 4.0);
-    EXPECT_EQ(terrain->recipe.subdivisionSteps, 4);
+    EXPECT_EQ(terrain->recipe().subdivisionSteps, 4);
     EXPECT_EQ(terrain->heightMapSize, 1024);
     EXPECT_FALSE(terrain->drawsLevelOfDetail());
 }
@@ -286,9 +286,9 @@ int LiveTextures() {
 // small map, leaves no texture behind and the last build is what is drawn.
 TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeavesNothing) {
     buildFrom(64, 1);
-    terrain->recipe.largeMaps = true;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
-    terrain->look.renderMode = 1;
+    terrain->recipe().largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
+    terrain->look().renderMode = 1;
     drawFrame();
     const int texturesBefore = LiveTextures();
     const GLuint smallTexture = terrain->graphics().heightTextureName();
@@ -298,7 +298,7 @@ TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeaves
     ASSERT_TRUE(terrain->preparingMap());
     EXPECT_EQ(terrain->heightMapSize, 128);        // the map drawn until the new one is
     terrain->rebuild(&terrain->subdivisionSlider); // a new seed: the first 2048 map is dropped
-    const TerrainRecipe lastRecipe = terrain->recipe;
+    const TerrainRecipe lastRecipe = terrain->recipe();
     drawUntilHandedOver(smallTexture, 128);
     const std::vector<float> last = SubdivideForRecipe(lastRecipe, terrain->sourceImage, 64).samples;
     EXPECT_NE(terrain->graphics().heightTextureName(), smallTexture);
@@ -328,9 +328,9 @@ TEST_F(FractalTerrainGL, ALargeMapIsDrawnOnlyOnceCompleteAndASupersededOneLeaves
 // synchronous subdivision of the same recipe gives. A small build meanwhile drops it at once.
 TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchronousBuildWouldMakeIt) {
     buildFrom(64, 1);
-    terrain->recipe.largeMaps = true;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
-    terrain->look.renderMode = 1;
+    terrain->recipe().largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
+    terrain->look().renderMode = 1;
     const GLuint primitivesBefore = drawFrame();
     const GLuint textureBefore = terrain->graphics().heightTextureName();
     const int texturesBefore = LiveTextures();
@@ -345,7 +345,7 @@ TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchron
         terrain->holdMapPreparation(true);
         terrain->subdivisionSlider.setIntValue(5);
         terrain->rebuild(&terrain->subdivisionSlider);
-        const TerrainRecipe made = terrain->recipe;
+        const TerrainRecipe made = terrain->recipe();
         for (int frame = 0; frame < 3; ++frame) {
             EXPECT_EQ(drawFrame(), primitivesBefore);
             ASSERT_TRUE(terrain->preparingMap());
@@ -369,7 +369,7 @@ TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchron
             EXPECT_EQ(terrain->graphics().heightTextureName(), textureBefore);
             EXPECT_EQ(LiveTextures(), texturesBefore);
             EXPECT_EQ(terrain->heightMap,
-                      SubdivideForRecipe(terrain->recipe, terrain->sourceImage, 64).samples);
+                      SubdivideForRecipe(terrain->recipe(), terrain->sourceImage, 64).samples);
             continue;
         }
         terrain->holdMapPreparation(false);
@@ -394,9 +394,9 @@ TEST_F(FractalTerrainGL, ALargeMapIsSubdividedBesideTheViewAndArrivesAsASynchron
 // through the hand-over with the errors a level of detail of its own makes for the new settings.
 TEST_F(FractalTerrainGL, ALargeMapsErrorsForANewWaterOrFilterAreMadeBesideTheView) {
     buildFrom(64, 1);
-    terrain->recipe.largeMaps = true;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
-    terrain->look.renderMode = 1;
+    terrain->recipe().largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
+    terrain->look().renderMode = 1;
     drawFrame();
     const float waterAtStart = terrain->waterSlider.floatValue();
     terrain->subdivisionSlider.setIntValue(5);
@@ -410,9 +410,9 @@ TEST_F(FractalTerrainGL, ALargeMapsErrorsForANewWaterOrFilterAreMadeBesideTheVie
     for (const Change c : {Change{0.35f, false}, Change{0.35f, true}}) {
         SCOPED_TRACE(std::to_string(c.water) + (c.linear ? " linear" : " nearest"));
         const float waterBefore = terrain->waterSlider.floatValue();
-        const bool linearBefore = terrain->recipe.mesh.filterBilinearily;
+        const bool linearBefore = terrain->recipe().mesh.filterBilinearily;
         terrain->waterSlider.setDoubleValue(c.water);
-        terrain->recipe.mesh.filterBilinearily = c.linear;
+        terrain->recipe().mesh.filterBilinearily = c.linear;
         terrain->filter(terrain);
         drawFrame();
         EXPECT_TRUE(terrain->preparingMap());
@@ -459,7 +459,7 @@ TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsI
     std::vector<float> texels(written.size());
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
     EXPECT_EQ(texels, written);
-    terrain->look.renderMode = 1;
+    terrain->look().renderMode = 1;
     EXPECT_GT(drawFrame(), 0u);
 
     const std::string bad = (pictures / "bad.png").string();
@@ -486,7 +486,7 @@ TEST_F(FractalTerrainGL, ElevationDataBecomesTheTerrainAtItsTrueReliefAndABadFil
     const std::string good = (pictures / "slope.asc").string();
     WriteFile(good, grid);
     terrain->opening().setElevationSide(32);
-    terrain->recipe.mesh.waterHeight = 0.3f;
+    terrain->recipe().mesh.waterHeight = 0.3f;
     testPlatform().openPanelAnswers.push_back(good);
     terrain->chooseElevationData(this);
     ASSERT_TRUE(testPlatform().alerts.empty());
@@ -494,8 +494,8 @@ TEST_F(FractalTerrainGL, ElevationDataBecomesTheTerrainAtItsTrueReliefAndABadFil
     EXPECT_TRUE(terrain->shownMapIsOpened());
     EXPECT_FLOAT_EQ(terrain->heightMap[31], 1.0f);
     EXPECT_FLOAT_EQ(terrain->heightMap[32 * 5], 0.0f);
-    EXPECT_NEAR(terrain->recipe.mesh.heightScale, 31.0 / (32 * 10 / 512.0), 1e-3);
-    EXPECT_EQ(terrain->recipe.mesh.waterHeight, 0.0f);
+    EXPECT_NEAR(terrain->recipe().mesh.heightScale, 31.0 / (32 * 10 / 512.0), 1e-3);
+    EXPECT_EQ(terrain->recipe().mesh.waterHeight, 0.0f);
 
     const std::vector<float> shown = terrain->heightMap;
     const std::string bad = (pictures / "bad.asc").string();
@@ -709,10 +709,10 @@ TEST_F(FractalTerrainGL, FilteringSwitchesHeightTextureAndRebuildKeepsIt) {
         EXPECT_EQ(minFilter, expected);
         EXPECT_EQ(magFilter, expected);
     };
-    terrain->recipe.mesh.filterBilinearily = false;
+    terrain->recipe().mesh.filterBilinearily = false;
     terrain->filter(nullptr);
     expectFilters(GL_NEAREST);
-    terrain->recipe.mesh.filterBilinearily = true;
+    terrain->recipe().mesh.filterBilinearily = true;
     terrain->filter(nullptr);
     expectFilters(GL_LINEAR);
     buildFrom(16, 1);
@@ -726,8 +726,8 @@ TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
     constexpr int kSmall = 160;
     scene->reshape({kSmall, kSmall});
     glViewport(0, 0, kSmall, kSmall);
-    terrain->look.renderMode = 1;
-    terrain->look.overlayHeightmap = false;
+    terrain->look().renderMode = 1;
+    terrain->look().overlayHeightmap = false;
     auto frame = [&](bool culled) {
         globalSettings.disableVFC = culled ? 0 : 1;
         scene->render();
@@ -768,10 +768,10 @@ TEST_F(FractalTerrainGL, CullingHidesNothingAtTheLargestScale) {
 // centres, so linear filtering blends neighbouring heights and the shaded frame changes.
 TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
     buildFrom(64, 0);
-    terrain->look.renderMode = 1;
-    terrain->look.overlayHeightmap = false;
+    terrain->look().renderMode = 1;
+    terrain->look().overlayHeightmap = false;
     auto frameWithFilter = [&](bool bilinear) {
-        terrain->recipe.mesh.filterBilinearily = bilinear;
+        terrain->recipe().mesh.filterBilinearily = bilinear;
         terrain->filter(nullptr);
         simulation->resetCamera();
         scene->render();
@@ -790,18 +790,18 @@ TEST_F(FractalTerrainGL, FilterSettingChangesTheDrawnTerrain) {
 
 TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {
     buildFrom(16, 0);
-    terrain->look.renderMode = 0;
-    terrain->look.addWireframe = true;
+    terrain->look().renderMode = 0;
+    terrain->look().addWireframe = true;
     GLuint once = drawFrame();
     EXPECT_GT(once, 0u);
     EXPECT_EQ(globalSettings.wireframe, 1);
-    terrain->look.renderMode = 1;
-    terrain->look.addWireframe = false;
+    terrain->look().renderMode = 1;
+    terrain->look().addWireframe = false;
     EXPECT_EQ(drawFrame(), once);
     EXPECT_EQ(globalSettings.wireframe, 0);
     for (uint8_t mode : {1, 2, 3}) {
-        terrain->look.renderMode = mode;
-        terrain->look.addWireframe = true;
+        terrain->look().renderMode = mode;
+        terrain->look().addWireframe = true;
         EXPECT_EQ(drawFrame(), 2 * once) << int(mode);
         EXPECT_EQ(globalSettings.wireframe, 1); // stays set until the next frame begins
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -816,7 +816,7 @@ TEST_F(FractalTerrainGL, WireframeModeDrawsOncePassAddsSecondDraw) {
 // the rules as they are; off, the frame is the one drawn before.
 TEST_F(FractalTerrainGL, TheOverlayShowsTheLayersAndOffIsTheOldFrame) {
     buildFrom(64, 1);
-    terrain->look.renderMode = 1;
+    terrain->look().renderMode = 1;
     const auto frame = [&] {
         simulation->resetCamera();
         scene->render();
@@ -834,7 +834,7 @@ TEST_F(FractalTerrainGL, TheOverlayShowsTheLayersAndOffIsTheOldFrame) {
     terrain->splatRules.rock = LayerRule{.softness = 0.0f};
     terrain->splatRules.snow.flow = {0.5f, 1.0f};
     terrain->splatRules.snow.softness = 0.0f;
-    terrain->look.overlayMap = MapOverlay::splat;
+    terrain->look().overlayMap = MapOverlay::splat;
     const RgbPixels rock = frame();
     EXPECT_EQ(corner(rock), (Rgb{128, 122, 115}));
     EXPECT_EQ(pixel(rock, 0, rock.width - 1), pixel(before, 0, before.width - 1)) << "not in the corner";
@@ -842,13 +842,13 @@ TEST_F(FractalTerrainGL, TheOverlayShowsTheLayersAndOffIsTheOldFrame) {
     EXPECT_EQ(corner(frame()), (Rgb{245, 245, 250}));
 
     // Normals face up: blue over its middle, the other two about it.
-    terrain->look.overlayMap = MapOverlay::normals;
+    terrain->look().overlayMap = MapOverlay::normals;
     const Rgb normal = corner(frame());
     EXPECT_GT(normal[2], 128) << int(normal[0]) << " " << int(normal[1]) << " " << int(normal[2]);
-    terrain->look.overlayMap = MapOverlay::colours;
+    terrain->look().overlayMap = MapOverlay::colours;
     EXPECT_NE(corner(frame()), normal);
 
-    terrain->look.overlayMap = MapOverlay::off;
+    terrain->look().overlayMap = MapOverlay::off;
     const RgbPixels after = frame();
     EXPECT_TRUE(after.rgb == before.rgb) << "the frame without the overlay changed";
 }

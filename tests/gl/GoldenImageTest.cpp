@@ -32,9 +32,9 @@
 namespace {
 void DrawMode(TerrainWorld& world, uint8_t mode) {
     FractalTerrain& terrain = *world.terrain;
-    terrain.look.renderMode = mode;
-    terrain.look.addWireframe = false;
-    terrain.look.overlayHeightmap = false;
+    terrain.look().renderMode = mode;
+    terrain.look().addWireframe = false;
+    terrain.look().overlayHeightmap = false;
     world.simulation->resetCamera();
     scene->render();
 }
@@ -50,7 +50,7 @@ int CompareModesWithPictures(const std::string& prefix) {
     terrain.waterSlider.setDoubleValue(0.1);
     terrain.scaleSlider.setDoubleValue(60.0);
     const bool update = std::getenv("HILLSCAPE_UPDATE_GOLDEN") != nullptr;
-    int faults = terrain.recipe.subdivisionSteps == 0 ? 0 : 1;
+    int faults = terrain.recipe().subdivisionSteps == 0 ? 0 : 1;
     std::vector<std::vector<unsigned char>> frames;
     for (uint8_t mode = 0; mode < 4; ++mode) {
         DrawMode(world, mode);
@@ -104,8 +104,8 @@ TEST(GoldenImage, EveryRenderModeWithTheLevelOfDetailMatchesItsPicture) {
     EXPECT_EXIT(
         {
             FractalTerrain& terrain = *SharedTerrainWorld().terrain;
-            terrain.look.levelOfDetail = true;
-            terrain.look.lodTolerance = 16.0f;
+            terrain.look().levelOfDetail = true;
+            terrain.look().lodTolerance = 16.0f;
             std::exit(CompareModesWithPictures("lod_mode"));
         },
         testing::ExitedWithCode(0), "");

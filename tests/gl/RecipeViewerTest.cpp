@@ -32,17 +32,17 @@ class RecipeViewerGL : public testing::Test {
     }
     void TearDown() override {
         testPlatform().clear();
-        terrain->recipe.seed.release();
-        terrain->recipe.roughness = Roughness{};
-        terrain->recipe.mesh = MeshSettings{};
+        terrain->recipe().seed.release();
+        terrain->recipe().roughness = Roughness{};
+        terrain->recipe().mesh = MeshSettings{};
         terrain->rebuild(this);
     }
 
     // Another terrain than the one of the recipe: other steps, noise and seed.
     void changeTerrain() {
         terrain->subdivisionSlider.setIntValue(terrain->subdivisionSlider.intValue() == 0 ? 1 : 0);
-        terrain->recipe.roughness.h = 2.5f;
-        terrain->recipe.seed.keep(99);
+        terrain->recipe().roughness.h = 2.5f;
+        terrain->recipe().seed.keep(99);
         terrain->rebuild(this);
     }
 
@@ -55,8 +55,8 @@ class RecipeViewerGL : public testing::Test {
 // open panel, a drop and the recent list alike.
 TEST_F(RecipeViewerGL, ASavedRecipeOpensTheMapThatWasOnScreen) {
     terrain->subdivisionSlider.setIntValue(2);
-    terrain->recipe.roughness = {1.5f, 0.8f, true};
-    terrain->recipe.mesh.heightScale = 40.0f;
+    terrain->recipe().roughness = {1.5f, 0.8f, true};
+    terrain->recipe().mesh.heightScale = 40.0f;
     terrain->rebuild(this);
     const std::vector<float> saved = terrain->heightMap;
     const TerrainRecipe savedRecipe = terrain->shownRecipe();
@@ -114,7 +114,7 @@ class BadRecipeInViewer : public RecipeViewerGL, public testing::WithParamInterf
 TEST_P(BadRecipeInViewer, IsAnAlertAndTheTerrainStays) {
     changeTerrain();
     const std::vector<float> before = terrain->heightMap;
-    const TerrainRecipe recipeBefore = terrain->recipe;
+    const TerrainRecipe recipeBefore = terrain->recipe();
     const std::string path = folder.file(std::string(GetParam().name) + ".json");
     if (!GetParam().text.empty()) {
         WriteFile(path, GetParam().text);
@@ -128,7 +128,7 @@ TEST_P(BadRecipeInViewer, IsAnAlertAndTheTerrainStays) {
     EXPECT_NE(testPlatform().alerts[0].message.find(GetParam().message), std::string::npos)
         << testPlatform().alerts[0].message;
     EXPECT_EQ(terrain->heightMap, before);
-    EXPECT_EQ(terrain->recipe, recipeBefore);
+    EXPECT_EQ(terrain->recipe(), recipeBefore);
     EXPECT_TRUE(panel.recentRecipes().paths().empty());
 }
 
@@ -169,16 +169,16 @@ const std::vector<std::function<void(FractalTerrain&)>> kChanges = {
         t.rebuild(&t);
     },
     [](FractalTerrain& t) {
-        t.recipe.roughness.h = 2.0f;
+        t.recipe().roughness.h = 2.0f;
         t.rebuild(&t);
     },
     [](FractalTerrain& t) { t.waterSlider.setDoubleValue(0.3); },
     [](FractalTerrain& t) {
-        t.recipe.roughness.noisePerLevel = true;
+        t.recipe().roughness.noisePerLevel = true;
         t.rebuild(&t);
     },
     [](FractalTerrain& t) {
-        t.recipe.seed.keep(77);
+        t.recipe().seed.keep(77);
         t.rebuild(&t);
     },
     [](FractalTerrain& t) {
@@ -192,13 +192,13 @@ const std::vector<std::function<void(FractalTerrain&)>> kChanges = {
 TEST_F(RecipeViewerGL, UndoGoesBackToTheStartAndRedoToTheLastBitForBit) {
     EXPECT_FALSE(panel.runPendingActions());
     const std::vector<float> start = terrain->heightMap;
-    const TerrainRecipe startRecipe = terrain->recipe;
+    const TerrainRecipe startRecipe = terrain->recipe();
     for (const auto& change : kChanges) {
         change(*terrain);
         panel.runPendingActions();
     }
     const std::vector<float> last = terrain->heightMap;
-    const TerrainRecipe lastRecipe = terrain->recipe;
+    const TerrainRecipe lastRecipe = terrain->recipe();
     ASSERT_EQ(panel.undo().history().steps().size(), kChanges.size() + 1);
     // The clock may have moved on between the two builds, and then the seed's change is named too.
     EXPECT_THAT(panel.undo().history().steps()[1].name, testing::StartsWith("steps 0 -> 2"));
@@ -208,7 +208,7 @@ TEST_F(RecipeViewerGL, UndoGoesBackToTheStartAndRedoToTheLastBitForBit) {
         panel.runPendingActions(); // going to a step records none
     }
     EXPECT_EQ(terrain->heightMap, start);
-    EXPECT_EQ(terrain->recipe, startRecipe);
+    EXPECT_EQ(terrain->recipe(), startRecipe);
     EXPECT_EQ(terrain->sourcePopup.titleOfSelectedItem(), "Hills");
     EXPECT_EQ(terrain->heightMapSize, 128);
     for (size_t step = 0; step < kChanges.size(); ++step) {
@@ -216,7 +216,7 @@ TEST_F(RecipeViewerGL, UndoGoesBackToTheStartAndRedoToTheLastBitForBit) {
         panel.runPendingActions();
     }
     EXPECT_EQ(terrain->heightMap, last);
-    EXPECT_EQ(terrain->recipe, lastRecipe);
+    EXPECT_EQ(terrain->recipe(), lastRecipe);
     EXPECT_EQ(panel.undo().history().steps().size(), kChanges.size() + 1);
 }
 

@@ -51,20 +51,20 @@ class TerrainLodGL : public testing::Test {
     void SetUp() override {
         TerrainWorld& world = SharedTerrainWorld();
         terrain = world.terrain.get();
-        if (terrain->sourcePopup.indexOfSelectedItem() != 0 || terrain->recipe.subdivisionSteps != 0 ||
+        if (terrain->sourcePopup.indexOfSelectedItem() != 0 || terrain->recipe().subdivisionSteps != 0 ||
             terrain->heightMapSize == 0) {
             terrain->sourcePopup.selectItemAtIndex(0);
             terrain->chooseSourceImage(&terrain->sourcePopup);
         }
-        terrain->look.renderMode = 1;
+        terrain->look().renderMode = 1;
         terrain->waterSlider.setDoubleValue(0.1);
         terrain->scaleSlider.setDoubleValue(20.0);
-        terrain->look.levelOfDetail = true;
-        terrain->look.lodTolerance = 16.0f;
+        terrain->look().levelOfDetail = true;
+        terrain->look().lodTolerance = 16.0f;
     }
     void TearDown() override {
-        terrain->look.levelOfDetail = false;
-        terrain->look.lodTolerance = 1.0f;
+        terrain->look().levelOfDetail = false;
+        terrain->look().lodTolerance = 1.0f;
         terrain->scaleSlider.setDoubleValue(60.0);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
@@ -123,8 +123,8 @@ TEST_F(TerrainLodGL, NoBackgroundShowsThroughTheTerrainWhereLevelsMeet) {
 // The same on a 4096 map, drawn through the level of detail alone, with its finest patches a
 // sixteenth of the small map's cells and seven levels.
 TEST_F(TerrainLodGL, NoBackgroundShowsThroughTheTerrainWhereLevelsMeetOnA4096Map) {
-    terrain->recipe.largeMaps = true;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->recipe().largeMaps = true;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
     terrain->subdivisionSlider.setIntValue(4);
     terrain->rebuild(&terrain->subdivisionSlider);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -135,8 +135,8 @@ TEST_F(TerrainLodGL, NoBackgroundShowsThroughTheTerrainWhereLevelsMeetOnA4096Map
     ASSERT_EQ(terrain->lod().mapSize(), 4096u);
     expectNoGapsFrom(kAcrossTheMap);
     EXPECT_GE(*levelsDrawn().rbegin(), 3) << "too few of the large map's levels in view";
-    terrain->recipe.largeMaps = false;
-    terrain->largeMapsChanged(&terrain->recipe.largeMaps);
+    terrain->recipe().largeMaps = false;
+    terrain->largeMapsChanged(&terrain->recipe().largeMaps);
 }
 
 // Culling off (F6) draws every patch in range, the box overlay (F5) draws lines over the terrain and
@@ -164,7 +164,7 @@ TEST_F(TerrainLodGL, CullingSwitchAndBoxOverlayActOnThePatches) {
     GLint program = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
-    terrain->look.levelOfDetail = false;
+    terrain->look().levelOfDetail = false;
     drawAt(quarter);
     EXPECT_EQ(terrain->trianglesDrawn().drawn, culled.fullDetail) << "the full-detail count at the same pose";
 }
@@ -173,7 +173,7 @@ TEST_F(TerrainLodGL, CullingSwitchAndBoxOverlayActOnThePatches) {
 // no more than the same step does at full detail: the morph has already taken the patch to the
 // coarser shape (without it, a step shows pixels far off where the shape jumps).
 TEST_F(TerrainLodGL, AStepAcrossAChangeOfLevelChangesTheFrameLittle) {
-    terrain->look.lodTolerance = 200.0f; // coarse levels close by, so a jump would be large
+    terrain->look().lodTolerance = 200.0f; // coarse levels close by, so a jump would be large
     Pose pose{{230.0f, 30.0f, 20.0f}, {-12.0f, 90.0f, 0.0f}};
     drawAt(pose);
     auto before = selection();
@@ -188,12 +188,12 @@ TEST_F(TerrainLodGL, AStepAcrossAChangeOfLevelChangesTheFrameLittle) {
         if (after != before) {
             ++changes;
             const FrameDifference lodStep = CompareReducedFrames(frameBefore.data(), frameAfter.data());
-            terrain->look.levelOfDetail = false;
+            terrain->look().levelOfDetail = false;
             drawAt(pose);
             std::vector<unsigned char> fullBefore = ReducedFrame();
             drawAt(next);
             const FrameDifference fullStep = CompareReducedFrames(fullBefore.data(), ReducedFrame().data());
-            terrain->look.levelOfDetail = true;
+            terrain->look().levelOfDetail = true;
             EXPECT_LE(lodStep.farPixels, fullStep.farPixels) << "step " << step;
             EXPECT_LE(lodStep.mean, 1.25 * fullStep.mean + 0.05) << "step " << step;
             drawAt(next);

@@ -70,11 +70,11 @@ TEST_F(BatchExportTest, SeedStepsAndNoiseMakeTheViewersHeightMapBitForBit) {
 
         FractalTerrain terrain;
         terrain.awakeFromNib(c.picture);
-        terrain.recipe.subdivisionSteps = static_cast<uint8_t>(c.steps);
-        terrain.recipe.roughness.h = c.roughness.h;
-        terrain.recipe.roughness.f = c.roughness.f;
-        terrain.recipe.roughness.noisePerLevel = c.roughness.noisePerLevel;
-        terrain.recipe.seed.keep(c.seed);
+        terrain.recipe().subdivisionSteps = static_cast<uint8_t>(c.steps);
+        terrain.recipe().roughness.h = c.roughness.h;
+        terrain.recipe().roughness.f = c.roughness.f;
+        terrain.recipe().roughness.noisePerLevel = c.roughness.noisePerLevel;
+        terrain.recipe().seed.keep(c.seed);
         int32_t earlierWork = -99;
         gasdev(&earlierWork); // a spare deviate held from earlier work changes nothing
         terrain.fractalSubdivision();

@@ -50,10 +50,10 @@ class FractalTerrainImportTest : public testing::Test {
 TEST_F(FractalTerrainImportTest, StartsWithTheSlidersValuesAndLeavesNoReferenceBehind) {
     {
         FractalTerrain terrain;
-        EXPECT_EQ(terrain.recipe.mesh.waterHeight, terrain.waterSlider.floatValue());
-        EXPECT_EQ(terrain.recipe.mesh.heightScale, terrain.scaleSlider.floatValue());
-        EXPECT_FLOAT_EQ(terrain.recipe.mesh.waterHeight, 0.1f);
-        EXPECT_EQ(terrain.recipe.mesh.heightScale, 60.0f);
+        EXPECT_EQ(terrain.recipe().mesh.waterHeight, terrain.waterSlider.floatValue());
+        EXPECT_EQ(terrain.recipe().mesh.heightScale, terrain.scaleSlider.floatValue());
+        EXPECT_FLOAT_EQ(terrain.recipe().mesh.waterHeight, 0.1f);
+        EXPECT_EQ(terrain.recipe().mesh.heightScale, 60.0f);
         EXPECT_EQ(gFractalTerrain, &terrain);
     }
     EXPECT_EQ(gFractalTerrain, nullptr);
@@ -166,7 +166,7 @@ TEST_F(FractalTerrainImportTest, SliderFitsPictureSize) {
     const SliderCase cases[] = {{1, 4, 10, 7}, {8, 1, 7, 7}, {16, 0, 6, 7}, {1024, 0, 0, 1}};
     for (const SliderCase& c : cases) {
         FractalTerrain terrain;
-        terrain.recipe.subdivisionSteps = 5;
+        terrain.recipe().subdivisionSteps = 5;
         terrain.subdivisionSlider.setIntValue(5);
         chooseFiles(terrain, {greyPicture("slider.png", c.size, c.size)});
         SCOPED_TRACE(c.size);
@@ -174,7 +174,7 @@ TEST_F(FractalTerrainImportTest, SliderFitsPictureSize) {
         EXPECT_EQ(terrain.subdivisionSlider.maxValue, c.maximum);
         EXPECT_EQ(terrain.subdivisionSlider.numberOfTickMarks, c.ticks);
         EXPECT_EQ(terrain.subdivisionSlider.doubleValue(), c.minimum);
-        EXPECT_EQ(terrain.recipe.subdivisionSteps, c.minimum);
+        EXPECT_EQ(terrain.recipe().subdivisionSteps, c.minimum);
     }
 }
 

@@ -78,13 +78,13 @@ TEST_F(TerrainRecipeTest, ABuiltInPictureIsNamedByItsTitleAndChecksNoDigest) {
 TEST_F(TerrainRecipeTest, TheTerrainRecordsThePictureItInstalled) {
     FractalTerrain terrain;
     terrain.awakeFromNib();
-    EXPECT_EQ(terrain.recipe.picture, (RecipePicture{"Mountains", "", ""}));
+    EXPECT_EQ(terrain.recipe().picture, (RecipePicture{"Mountains", "", ""}));
 
     const std::string path = greyPicture("chosen.png", 70);
     testPlatform().openPanelAnswers.push_back(path);
     terrain.sourcePopup.selectItemAtIndex(static_cast<int>(terrain.sourcePopup.titles.size()) - 1);
     terrain.chooseSourceImage(&terrain);
-    EXPECT_EQ(terrain.recipe.picture, (RecipePicture{"", path, LoadSourcePicture(path).picture->sha256}));
+    EXPECT_EQ(terrain.recipe().picture, (RecipePicture{"", path, LoadSourcePicture(path).picture->sha256}));
 }
 
 // The mesh options reach the viewer's recipe, which the sliders show and the drawing reads; with no
@@ -107,15 +107,15 @@ TEST_F(TerrainRecipeTest, TheViewerTakesTheMeshOptions) {
             [](const char*) -> const char* { return nullptr; }, out, err));
         FractalTerrain terrain;
         terrain.awakeFromNib();
-        const TerrainRecipe start = terrain.recipe;
+        const TerrainRecipe start = terrain.recipe();
         ApplyStartOptions(terrain, options);
-        EXPECT_EQ(terrain.recipe.mesh.heightScale, c.expected.heightScale);
-        EXPECT_EQ(terrain.recipe.mesh.waterHeight, c.expected.waterHeight);
-        EXPECT_EQ(terrain.recipe.mesh.filterBilinearily, c.expected.filterBilinearily);
+        EXPECT_EQ(terrain.recipe().mesh.heightScale, c.expected.heightScale);
+        EXPECT_EQ(terrain.recipe().mesh.waterHeight, c.expected.waterHeight);
+        EXPECT_EQ(terrain.recipe().mesh.filterBilinearily, c.expected.filterBilinearily);
         EXPECT_EQ(terrain.scaleSlider.floatValue(), c.expected.heightScale);
         EXPECT_EQ(terrain.waterSlider.floatValue(), c.expected.waterHeight);
         if (c.arguments.size() == 1) {
-            EXPECT_EQ(terrain.recipe, start);
+            EXPECT_EQ(terrain.recipe(), start);
         }
     }
 }
