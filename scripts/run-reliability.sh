@@ -37,8 +37,8 @@ sanitized_build() {
     CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHILLSCAPE_FUZZ=ON \
         -DHILLSCAPE_BENCH=OFF "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" &&
-        cmake --build build-san -j"$jobs" --target unit_tests registered_format_tests gl_tests host_tests \
-            fuzz_harnesses
+        cmake --build build-san -j"$jobs" --target unit_tests registered_format_tests thread_failure_tests gl_tests \
+            host_tests fuzz_harnesses
 }
 sanitized_tests() {
     ctest --test-dir build-san --output-on-failure -j"$jobs" -L '^(unit|gl|host|soak)$'

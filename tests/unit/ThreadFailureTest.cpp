@@ -51,10 +51,26 @@ void* RunAndGiveBack(void* start) {
 }
 } // namespace
 
+using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// clang's AddressSanitizer links its pthread_create into this binary, where the one below replaces it:
+// the threads must still start through it, or the sanitizer knows nothing of them (their stacks
+// unwatched, what they hold reported as leaked). Elsewhere the next pthread_create is the C library's,
+// or gcc's sanitizer library's.
+extern "C" int __interceptor_pthread_create(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+    __attribute__((weak));
+
+namespace {
+Create NextCreate() {
+    if (__interceptor_pthread_create != nullptr)
+        return __interceptor_pthread_create;
+    return reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+}
+} // namespace
+
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument) {
-    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    static const Create create = NextCreate();
     if (startsLeft.fetch_sub(1) <= 0) {
         startsLeft.fetch_add(1);
         return EAGAIN;
