@@ -11,6 +11,7 @@ if [[ "${SKIP_INSTALL_DEPS:-0}" != 1 ]]; then
   scripts/install-deps.sh
 fi
 BUILD_DIR=build-release BUILD_TYPE=Release scripts/build.sh
+cmake --build build-release -j"$(nproc)" --target benchmarks
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for program in subdivision_bench terrain_bench startup_bench erosion_bench drainage_bench recipe_bench large_map_bench large_frame_bench; do
