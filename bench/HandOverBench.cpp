@@ -73,9 +73,9 @@ void Record(benchmark::State& state, const std::string& name, const Stalls& stal
 
 void BM_LargeMapHandOver(benchmark::State& state) {
     FractalTerrain& terrain = *SharedTerrainWorld().terrain;
-    terrain.recipe.largeMaps = true;
-    terrain.largeMapsChanged(&terrain.recipe.largeMaps);
-    terrain.recipe.seed.keep(kSeed);
+    terrain.recipe().largeMaps = true;
+    terrain.largeMapsChanged(&terrain.recipe().largeMaps);
+    terrain.recipe().seed.keep(kSeed);
     uint8_t steps = 0;
     while ((uint32_t{terrain.sourceImageSize} << steps) < kSide) {
         ++steps;
@@ -96,7 +96,7 @@ void BM_LargeMapHandOver(benchmark::State& state) {
         Record(state, "hand_over_water", water);
         const double synchronous = MillisecondsOf([&] {
             benchmark::DoNotOptimize(
-                SubdivideForRecipe(terrain.recipe, terrain.sourceImage, terrain.sourceImageSize));
+                SubdivideForRecipe(terrain.recipe(), terrain.sourceImage, terrain.sourceImageSize));
         });
         RecordFigure(state, "subdivision_waited_for_ms_8192", synchronous, "what a frame waited before");
     }
