@@ -131,12 +131,15 @@ HeightMapOpen FromPicture(const std::string& path, const std::vector<uint8_t>& b
         if (values == nullptr || channels != 1) {
             return Refused(path, "it is not a one-channel float TIFF");
         }
-        for (const float value : *values) {
-            if (!std::isfinite(value)) {
-                return Refused(path, "it holds a sample that is not a finite number");
-            }
-        }
         map.samples = *values;
+    }
+    // A PNG's range may be as wide as a float's, a float TIFF's samples anything.
+    for (const float value : map.samples) {
+        if (!(std::abs(value) <= kLargestR16Height)) { // NaN too
+            const auto limit = static_cast<long>(kLargestR16Height);
+            return Refused(path, "it holds a sample that is not a number from " + std::to_string(-limit) +
+                                     " to " + std::to_string(limit));
+        }
     }
     return {std::move(map), {}};
 }

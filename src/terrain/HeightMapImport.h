@@ -31,7 +31,8 @@ inline constexpr uint32_t kSmallestOpenedSide = 16;
 HeightMapOpen OpenHeightMap(const std::string& path, const R16Layout& r16 = {});
 // Whether the path names a .r16 file, which opens only with its layout.
 bool IsRawHeightMapPath(const std::string& path);
-// The heights a .r16 range's ends may take, either side of 0.
+// The heights an opened map may hold, and a .r16 range's ends may take, either side of 0: far beyond
+// any terrain, and small enough that the mesh raised from them and every export stay finite.
 inline constexpr float kLargestR16Height = 1e6f;
 // Why a .r16 range cannot be used: an end that is not a number within kLargestR16Height of 0, or its
 // low end above its high end; empty when it can.

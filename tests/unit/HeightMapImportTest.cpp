@@ -70,6 +70,11 @@ TEST(HeightMapImport, DamagedOddOrOversizedFilesAreRefusedWithTheReason) {
     ExportHeightMap(folder.file("good.tif"), {heights, 64});
     const std::string png = Bytes(folder.file("good.png"));
     WriteFile(folder.file("cut.png"), png.substr(0, png.size() / 2));
+    // Finite, but raised into a mesh beyond a float's range.
+    std::vector<float> far = heights;
+    far[100] = 3.4e38f;
+    ExportHeightMap(folder.file("far.tif"), {far, 64});
+    ExportHeightMap(folder.file("far.png"), {far, 64});
     const std::vector<float> small = Relief(8);
     ExportHeightMap(folder.file("small.tif"), {small, 8});
     WriteFile(folder.file("odd.r16"), std::string(48 * 48 * 2, '\1'));
@@ -94,7 +99,9 @@ TEST(HeightMapImport, DamagedOddOrOversizedFilesAreRefusedWithTheReason) {
           Case{"short.r16", {64, {0.0f, std::numeric_limits<float>::infinity()}}, "inf is outside the range"},
           Case{
               "short.r16", {64, {std::numeric_limits<float>::quiet_NaN(), 1.0f}}, "nan is outside the range"},
-          Case{"short.r16", {64, {-2e6f, 1.0f}}, "-2e+06 is outside the range -1000000 to 1000000"}}) {
+          Case{"short.r16", {64, {-2e6f, 1.0f}}, "-2e+06 is outside the range -1000000 to 1000000"},
+          Case{"far.tif", {}, "a sample that is not a number from -1000000 to 1000000"},
+          Case{"far.png", {}, "a sample that is not a number from -1000000 to 1000000"}}) {
         SCOPED_TRACE(c.file);
         const HeightMapOpen opened = OpenHeightMap(folder.file(c.file), c.r16);
         EXPECT_FALSE(opened.map);
