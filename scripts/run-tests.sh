@@ -10,6 +10,8 @@ if [[ "${SKIP_INSTALL_DEPS:-0}" != 1 ]]; then
   scripts/install-deps.sh
 fi
 scripts/build.sh -DHILLSCAPE_WERROR=ON
+# The benchmarks are no test, but a program nothing builds rots unseen.
+cmake --build build -j"$(nproc)" --target benchmarks
 echo "== stage 1: quick suites"
 ctest --test-dir build --output-on-failure -j"$(nproc)" -LE soak
 echo "== stage 2: soak, sanitizers, fuzzing"
