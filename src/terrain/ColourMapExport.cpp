@@ -1,13 +1,9 @@
 #include "terrain/ColourMapExport.h"
 
 #include "image/Picture.h"
-#include "terrain/ArenaCrew.h"
 #include "terrain/MapComponent.h"
 #include "terrain/MapPng.h"
 #include "terrain/SurfaceRows.h"
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cmath>
@@ -117,27 +113,19 @@ std::vector<uint8_t> ColourMapPixels(const HeightMapView& map, const MeshSetting
         columnWaves[column] = 1.3f * std::sin(Ground(column, cellSize) * 0.033f);
     }
     std::vector<uint8_t> rgb(size_t{side} * side * 3);
-    ArenaCrew::Within([&] {
-        tbb::parallel_for(
-            tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
-                SurfaceRows surface = prototype;
-                for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
-                    surface.load(static_cast<int>(row));
-                    const float* heights = surface.heights().data();
-                    const glm::vec3* normals = surface.normals().data();
-                    const float z = Ground(row, cellSize);
-                    const float rowWave = 1.7f * std::sin(z * 0.029f);
-                    uint8_t* out = rgb.data() + size_t{row} * side * 3;
-                    for (uint32_t column = 0; column < side; ++column) {
-                        const Rgb colour = pixel.at(Ground(column, cellSize), z, rowWave, columnWaves[column],
-                                                    heights[column], normals[column].y, settings.waterHeight);
-                        for (size_t i = 0; i < 3; ++i) {
-                            out[3 * column + i] =
-                                RoundedComponent<uint8_t>(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f);
-                        }
-                    }
-                }
-            });
+    prototype.visitEveryRow([&](uint32_t row, const SurfaceRows& surface) {
+        const float* heights = surface.heights().data();
+        const glm::vec3* normals = surface.normals().data();
+        const float z = Ground(row, cellSize);
+        const float rowWave = 1.7f * std::sin(z * 0.029f);
+        uint8_t* out = rgb.data() + size_t{row} * side * 3;
+        for (uint32_t column = 0; column < side; ++column) {
+            const Rgb colour = pixel.at(Ground(column, cellSize), z, rowWave, columnWaves[column],
+                                        heights[column], normals[column].y, settings.waterHeight);
+            for (size_t i = 0; i < 3; ++i) {
+                out[3 * column + i] = RoundedComponent<uint8_t>(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f);
+            }
+        }
     });
     return rgb;
 }

@@ -1,13 +1,9 @@
 #include "terrain/NormalMapExport.h"
 
 #include "image/Picture.h"
-#include "terrain/ArenaCrew.h"
 #include "terrain/MapComponent.h"
 #include "terrain/MapPng.h"
 #include "terrain/SurfaceRows.h"
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 namespace {
 
@@ -21,22 +17,15 @@ std::vector<Component> Components(const HeightMapView& map, const MeshSettings& 
     const SurfaceRows prototype(map, settings); // checks the map once
     std::vector<Component> components(size_t{side} * side * 3);
     auto encode = [largest](float c) { return RoundedComponent<Component>((c + 1.0f) * 0.5f * largest); };
-    ArenaCrew::Within([&] {
-        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, side),
-                          [&](const tbb::blocked_range<uint32_t>& rows) {
-                              SurfaceRows surface = prototype;
-                              for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
-                                  surface.load(static_cast<int>(row));
-                                  const glm::vec3* normals = surface.normals().data();
-                                  Component* out = components.data() + size_t{row} * side * 3;
-                                  for (uint32_t column = 0; column < side; ++column) {
-                                      const glm::vec3 n = normals[column];
-                                      out[3 * column] = encode(n.x);
-                                      out[3 * column + 1] = encode(green * n.z);
-                                      out[3 * column + 2] = encode(n.y);
-                                  }
-                              }
-                          });
+    prototype.visitEveryRow([&](uint32_t row, const SurfaceRows& surface) {
+        const glm::vec3* normals = surface.normals().data();
+        Component* out = components.data() + size_t{row} * side * 3;
+        for (uint32_t column = 0; column < side; ++column) {
+            const glm::vec3 n = normals[column];
+            out[3 * column] = encode(n.x);
+            out[3 * column + 1] = encode(green * n.z);
+            out[3 * column + 2] = encode(n.y);
+        }
     });
     return components;
 }

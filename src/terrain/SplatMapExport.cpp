@@ -125,29 +125,21 @@ std::vector<uint8_t> SplatWeights(const SplatInputs& inputs, const SplatRules& r
     const Normalised deposition(inputs.deposition);
     const Membership snowRule(rules.snow), rockRule(rules.rock), sedimentRule(rules.sediment);
     std::vector<uint8_t> weights(pixels * 4);
-    ArenaCrew::Within([&] {
-        tbb::parallel_for(
-            tbb::blocked_range<uint32_t>(0, side), [&](const tbb::blocked_range<uint32_t>& rows) {
-                SurfaceRows surface = prototype;
-                for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
-                    surface.load(static_cast<int>(row));
-                    const float* heights = surface.heights().data();
-                    const glm::vec3* normals = surface.normals().data();
-                    for (uint32_t column = 0; column < side; ++column) {
-                        const size_t i = size_t{row} * side + column;
-                        const float up = std::clamp(normals[column].y, -1.0f, 1.0f);
-                        const PixelFacts facts{heights[column], std::acos(up) * kDegreesPerRadian, flow[i],
-                                               deposition[i]};
-                        const float snow = snowRule.of(facts);
-                        const float rock = rockRule.of(facts) * (1.0f - snow);
-                        const float sediment = sedimentRule.of(facts) * (1.0f - snow - rock);
-                        const std::array<uint8_t, 4> bytes =
-                            Quantised({1.0f - snow - rock - sediment, rock, snow, sediment});
-                        std::copy(bytes.begin(), bytes.end(),
-                                  weights.begin() + static_cast<ptrdiff_t>(4 * i));
-                    }
-                }
-            });
+    prototype.visitEveryRow([&](uint32_t row, const SurfaceRows& surface) {
+        const float* heights = surface.heights().data();
+        const glm::vec3* normals = surface.normals().data();
+        for (uint32_t column = 0; column < side; ++column) {
+            const size_t i = size_t{row} * side + column;
+            const float up = std::clamp(normals[column].y, -1.0f, 1.0f);
+            const PixelFacts facts{heights[column], std::acos(up) * kDegreesPerRadian, flow[i],
+                                   deposition[i]};
+            const float snow = snowRule.of(facts);
+            const float rock = rockRule.of(facts) * (1.0f - snow);
+            const float sediment = sedimentRule.of(facts) * (1.0f - snow - rock);
+            const std::array<uint8_t, 4> bytes =
+                Quantised({1.0f - snow - rock - sediment, rock, snow, sediment});
+            std::copy(bytes.begin(), bytes.end(), weights.begin() + static_cast<ptrdiff_t>(4 * i));
+        }
     });
     return weights;
 }

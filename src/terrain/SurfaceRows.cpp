@@ -1,9 +1,12 @@
 #include "terrain/SurfaceRows.h"
 
+#include "terrain/ArenaCrew.h"
 #include "terrain/HeightRead.h"
 #include "terrain/SurfaceSampler.h"
 
 #include <glm/geometric.hpp>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include <cstddef>
 #include <utility>
@@ -45,4 +48,18 @@ void SurfaceRows::load(int row) {
                 : glm::normalize(glm::vec3((here[column - 1] - here[column + 1]) * scale, 2.0f * cellSize_,
                                            (above[column] - below[column]) * scale));
     }
+}
+
+void SurfaceRows::visitEveryRow(
+    const std::function<void(uint32_t row, const SurfaceRows& rows)>& visit) const {
+    ArenaCrew::Within([&] {
+        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, map_.size),
+                          [&](const tbb::blocked_range<uint32_t>& rows) {
+                              SurfaceRows cursor = *this;
+                              for (uint32_t row = rows.begin(); row != rows.end(); ++row) {
+                                  cursor.load(static_cast<int>(row));
+                                  visit(row, cursor);
+                              }
+                          });
+    });
 }

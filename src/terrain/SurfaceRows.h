@@ -9,6 +9,8 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -22,6 +24,9 @@ class SurfaceRows {
     std::span<const float> heights() const { return {rows_[kHere].data() + 1, map_.size}; }
     std::span<const glm::vec3> normals() const { return normals_; }
     float cellSize() const { return cellSize_; }
+    // Calls visit(row, rows) for every row, spread over every core: each thread loads its rows into a
+    // cursor of its own, copied from this one.
+    void visitEveryRow(const std::function<void(uint32_t row, const SurfaceRows& rows)>& visit) const;
 
   private:
     enum { kAbove, kHere, kBelow };
