@@ -31,6 +31,20 @@
 #include <unistd.h>
 
 namespace {
+
+// An ESRI ASCII grid of 32 x 32 samples 10 m apart from the given lower-left corner, rising 1 m a
+// column from 100 m.
+std::string RisingAsciiGrid(const std::string& xllcorner, const std::string& yllcorner) {
+    std::string grid =
+        "ncols 32\nnrows 32\nxllcorner " + xllcorner + "\nyllcorner " + yllcorner + "\ncellsize 10\n";
+    for (int row = 0; row < 32; ++row) {
+        for (int column = 0; column < 32; ++column) {
+            grid += std::to_string(100 + column) + (column < 31 ? " " : "\n");
+        }
+    }
+    return grid;
+}
+
 class FractalTerrainGL : public testing::Test {
   protected:
     void SetUp() override {
@@ -476,13 +490,8 @@ TEST_F(FractalTerrainGL, AnOpenedHeightMapBecomesTheTerrainAndABadOneLeavesItAsI
 // true relief and without water; a file that is no elevation data is an alert and the terrain stays.
 TEST_F(FractalTerrainGL, ElevationDataBecomesTheTerrainAtItsTrueReliefAndABadFileLeavesItAsItWas) {
     buildFrom(64, 1);
-    // 32 x 32 samples 10 m apart, rising 1 m a column from 100 m: 31 m of relief over 320 m.
-    std::string grid = "ncols 32\nnrows 32\nxllcorner 0\nyllcorner 0\ncellsize 10\n";
-    for (int row = 0; row < 32; ++row) {
-        for (int column = 0; column < 32; ++column) {
-            grid += std::to_string(100 + column) + (column < 31 ? " " : "\n");
-        }
-    }
+    // 31 m of relief over 320 m.
+    const std::string grid = RisingAsciiGrid("0", "0");
     const std::string good = (pictures / "slope.asc").string();
     WriteFile(good, grid);
     terrain->opening().setElevationSide(32);
@@ -529,13 +538,7 @@ std::string Output(const std::string& command) {
 // built map is on screen, a .tif is a plain one again.
 TEST_F(FractalTerrainGL, AHeightMapExportOfElevationDataCarriesItsGeoreference) {
     buildFrom(64, 1);
-    // 32 x 32 samples 10 m apart in UTM zone 33N, rising 1 m a column from 100 m.
-    std::string grid = "ncols 32\nnrows 32\nxllcorner 500000\nyllcorner 4000000\ncellsize 10\n";
-    for (int row = 0; row < 32; ++row) {
-        for (int column = 0; column < 32; ++column) {
-            grid += std::to_string(100 + column) + (column < 31 ? " " : "\n");
-        }
-    }
+    const std::string grid = RisingAsciiGrid("500000", "4000000"); // in UTM zone 33N
     const std::string ascii = (pictures / "slope.asc").string();
     const std::string data = (pictures / "slope.tif").string();
     WriteFile(ascii, grid);
