@@ -27,7 +27,10 @@ step() {
     fi
 }
 
-export ASAN_OPTIONS=detect_leaks=1
+# clang 14's tracking of __tls_get_addr reads a garbage dynamic-TLS range of the main thread here
+# (glibc 2.36 with the GL driver loaded), and the leak check's tracer then dies with SIGSEGV at
+# the end of a GL test. Without it the leak check still scans every thread's stack and static TLS.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
